@@ -1,14 +1,14 @@
 #include "app/command_line.h"
 
-#include "app/application_log.h"
-#include "app/exception_handler.h"
 #include "app/main_model.h"
-#include "app/options.h"
-#include "app/services.h"
-#include "model/text_utilities.h"
+#include "app/report_runs.h"
+#include "base/application_log.h"
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/services.h"
 #include "platform/file_system.h"
 #include "reports/excel_utilities.h"
-#include "reports/report_runs.h"
+#include "values/text_utilities.h"
 
 #include <charconv>
 #include <cstdlib>

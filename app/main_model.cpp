@@ -1,19 +1,21 @@
 #include "app/main_model.h"
 
-#include "app/application_log.h"
-#include "app/configuration.h"
-#include "app/exception_handler.h"
-#include "app/message_dialog.h"
-#include "app/options.h"
-#include "app/progress.h"
-#include "app/services.h"
-#include "collectors/custom_items.h"
-#include "collectors/data_utilities.h"
-#include "collectors/icon_manager.h"
+#include "app/custom_items.h"
+#include "base/application_log.h"
+#include "base/configuration.h"
+#include "base/exception_handler.h"
+#include "base/message_dialog.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "base/services.h"
+#include "base/system_locations.h"
+#include "collectors/collector_table.h"
+#include "collectors/system_information.h"
+#include "compare/comparison.h"
+#include "icons/icon_manager.h"
 #include "model/data_packet.h"
-#include "model/text_utilities.h"
 #include "platform/file_system.h"
-#include "reports/grid_manager.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 
@@ -39,10 +41,6 @@ std::string TimeText(TDateTime time) {
     return TDateTimeUtilities::FormatDateTimeText(time) + "  ";
 }
 
-int ErrorCount() {
-    return Services().log != nullptr ? Services().log->ErrorCount() : 0;
-}
-
 std::string BaselinesFolder() {
     return Services().options != nullptr ? Services().options->folders.baselines : std::string();
 }
@@ -55,88 +53,12 @@ bool EndsWithText(const std::string& text, std::string_view suffix) {
 
 } // namespace
 
-bool TMainModel::RunCollector(std::int32_t id, TDataTable& table, TProgress* progress) {
-    switch (id) {
-    case idProcesses:
-        TDataUtilities::LoadProcesses(table, progress);
-        return true;
-    case idModules:
-        TDataUtilities::LoadModules(table, progress);
-        return true;
-    case idServices:
-        TDataUtilities::LoadServices(table, progress);
-        return true;
-    case idRun:
-        TDataUtilities::LoadRun(table, progress);
-        return true;
-    case idSoftware:
-        TDataUtilities::LoadSoftware(table, progress);
-        return true;
-    case idSharedDlls:
-        TDataUtilities::LoadSharedDlls(table, progress);
-        return true;
-    case idMostRecentlyUsed:
-        TDataUtilities::LoadMostRecentlyUsed(table, progress);
-        return true;
-    case idShellServiceObjects:
-        TDataUtilities::LoadShellServiceObjects(table, progress);
-        return true;
-    case idBrowserHelperObjects:
-        TDataUtilities::LoadBrowserHelperObjects(table, progress);
-        return true;
-    case idBrowserToolbars:
-        TDataUtilities::LoadBrowserToolbars(table, progress);
-        return true;
-    case idDownloadedProgramFiles:
-        TDataUtilities::LoadDownloadedProgramFiles(table, progress);
-        return true;
-    case idScheduledTasks:
-        TDataUtilities::LoadScheduledTasks(table, progress);
-        return true;
-    case idStartup:
-        TDataUtilities::LoadStartup(table, progress);
-        return true;
-    case idHostsFile:
-        TDataUtilities::LoadHostsFile(table, progress);
-        return true;
-    case idProgramFiles:
-        TDataUtilities::LoadProgramFiles(table, progress);
-        return true;
-    case idEnvironmentVariables:
-        TDataUtilities::LoadEnvironmentVariables(table, progress);
-        return true;
-    case idTemp:
-        TDataUtilities::LoadTemp(table, progress);
-        return true;
-    default:
-        if (const TItem* item = catalogue_.FindById(id); item != nullptr && item->isCustom) {
-            CollectCustomItem(*item, table, progress);
-            return true;
-        }
-        return false;
-    }
-}
-
-void TMainModel::CollectCustomItem(const TItem& item, TDataTable& table, TProgress* progress) {
-    if (const auto* folder = dynamic_cast<const TCustomFolderItem*>(&item)) {
-        TDataUtilities::LoadCustomFolderItem(item.name, folder->folder, progress,
-                                             folder->fileFilter, folder->folderContent,
-                                             folder->subFolders, table);
-    } else if (const auto* registry = dynamic_cast<const TCustomRegistryItem*>(&item)) {
-        TDataUtilities::LoadCustomRegistryItem(item.name, registry->rootKey, progress,
-                                               registry->values, registry->subKeys, table,
-                                               registry->key);
-    } else if (const auto* ini = dynamic_cast<const TCustomIniItem*>(&item)) {
-        TDataUtilities::LoadCustomIniItem(item.name, ini->file, progress, table);
-    }
-}
-
 void TMainModel::RefreshSystemInformation(TProgress* progress) {
     TItemViewState& view = views_[idSystemInformation];
     view.currentTime.clear();
     try {
         TProgressAction* row = TProgress::AddRow(progress, "Loading System Information...", 3);
-        const auto load = [row](TDataTable& table, void (*collector)(TDataTable&)) {
+        const auto load = [row](TDataTable& table, bool (*collector)(TDataTable&)) {
             table.EmptyTable();
             collector(table);
             table.First();
@@ -144,9 +66,9 @@ void TMainModel::RefreshSystemInformation(TProgress* progress) {
                 row->Step();
             }
         };
-        load(data_.SystemInformation(), &TDataUtilities::LoadSystemInformation);
-        load(data_.SpecialFolders(), &TDataUtilities::LoadSpecialFolders);
-        load(data_.DiskDrivesSummary(), &TDataUtilities::LoadDriveSummary);
+        load(data_.SystemInformation(), &TSystemInformation::LoadSystemInformation);
+        load(data_.SpecialFolders(), &TSystemInformation::LoadSpecialFolders);
+        load(data_.DiskDrivesSummary(), &TSystemInformation::LoadDriveSummary);
         view.currentTime = TimeText(TDateTimeUtilities::Now());
     } catch (...) {
         TExceptionHandler::HandleCurrent();
@@ -158,8 +80,7 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
     if (item == nullptr) {
         return false;
     }
-    const std::string action = "refreshing " + item->name;
-    LogRecord("Start: " + action);
+    const TLogScope log("refreshing " + item->name);
     bool result = false;
     TDataTable* table = item->isCustom ? CurrentTable(id) : data_.CurrentTableOf(id);
     if (id == idSystemInformation) {
@@ -172,11 +93,12 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
         table->EmptyTable();
         // Views hear one change when the collection is done, not one per row.
         table->DisableControls();
-        const int errorsBefore = ErrorCount();
-        const bool collected = RunCollector(id, *table, progress);
-        view.collectionIncomplete = ErrorCount() != errorsBefore;
+        const TCollector collector = TCollectorTable::Find(*item);
+        const bool complete = collector != nullptr && collector(*item, *table, progress);
+        const bool cancelled = progress != nullptr && progress->IsCancelled();
+        view.collectionIncomplete = collector != nullptr && !complete && !cancelled;
         table->EnableControls();
-        result = collected && !(progress != nullptr && progress->IsCancelled());
+        result = collector != nullptr && !cancelled;
         if (result) {
             view.currentCount = " (" + std::to_string(table->RecordCount()) + ")";
             item->currentTime = TDateTimeUtilities::Now();
@@ -187,7 +109,6 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
         table->First();
     }
     item->currentLoaded = result;
-    LogRecord("End: " + action);
     return result;
 }
 
@@ -800,8 +721,8 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
         AddReportLine("Baseline (created on):", baselineNode.caption);
         AddReportLine("Generated:",
                       TDateTimeUtilities::FormatDateTimeText(TDateTimeUtilities::Now()));
-        AddReportLine("Computer Name:", TDataUtilities::ComputerName());
-        AddReportLine("User:", TDataUtilities::UserName());
+        AddReportLine("Computer Name:", TSystemLocations::ComputerName());
+        AddReportLine("User:", TSystemLocations::UserName());
         data_.Report().First();
         const int added = data_.Added().RecordCount();
         const int removed = data_.Removed().RecordCount();

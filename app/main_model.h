@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/file_utilities.h"
+#include "base/file_utilities.h"
 #include "model/data_module.h"
 #include "model/item.h"
 
@@ -130,8 +130,6 @@ public:
     void DefineItemTable(std::int32_t id, TDataTable& table) const;
 
 private:
-    bool RunCollector(std::int32_t id, TDataTable& table, TProgress* progress);
-    static void CollectCustomItem(const TItem& item, TDataTable& table, TProgress* progress);
     void RefreshSystemInformation(TProgress* progress);
 
     TItemManager& catalogue_;

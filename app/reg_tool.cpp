@@ -1,7 +1,7 @@
 // driftscope-reg: query, change, import and export Driftscope's registry store.
-#include "model/text_utilities.h"
 #include "platform/posix/sqlite_registry.h"
 #include "platform/registry_file.h"
+#include "values/text_utilities.h"
 
 #include <array>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/configuration.h"
-#include "app/exception_handler.h"
-#include "app/message_dialog.h"
+#include "base/configuration.h"
+#include "base/exception_handler.h"
+#include "base/message_dialog.h"
 #include "platform/process_info.h"
 #include "platform/user_folders.h"
 
@@ -17,7 +17,7 @@ TStartup::TStartup(int argc, char** argv, TInterfaceFactory interactiveInterface
     const std::filesystem::path program = TProcessInfo::ProgramFile();
     log_ = std::make_unique<TApplicationLog>(
         TApplicationLog::TitleFromProgramFile(program.empty() ? kProductName : program),
-        TApplicationLog::DefaultFolder());
+        TApplicationLog::DefaultFolder(), &TExceptionHandler::HandleCurrent);
     options_.folders.ResetToDefaults(TUserFolders::DataFolder(), program.parent_path());
     catalogue_ = TItemManager::CreateWithGeneralItems();
 }

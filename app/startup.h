@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/application_log.h"
 #include "app/main_model.h"
-#include "app/options.h"
-#include "app/services.h"
-#include "app/user_interface.h"
+#include "base/application_log.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "base/user_interface.h"
 #include "model/item.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"

@@ -1,8 +1,8 @@
 // Comparison of two Modules tables that differ in 1% of their rows (a third added, a third
 // removed, a third modified), and a baseline's save-and-load round.
+#include "compare/comparison.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
-#include "reports/grid_manager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Writing a 100,000-row Modules comparison report (added, removed and modified rows) as
 // text, HTML with icons and a workbook, against saving the same rows as data packets.
-#include "app/options.h"
-#include "app/services.h"
+#include "base/options.h"
+#include "base/services.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
 #include "reports/excel_writer.h"

@@ -1,9 +1,9 @@
 // The folder reader against find(1) on the same tree (warm cache).
 // Usage: folder_reader TREE   (a tree of 200 folders x 1000 files is made when missing)
-#include "app/application_log.h"
-#include "app/options.h"
-#include "app/services.h"
-#include "collectors/data_utilities.h"
+#include "base/application_log.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "collectors/file_collectors.h"
 #include "model/data_module.h"
 #include "platform/file_system.h"
 #include "platform/system_facts.h"
@@ -70,15 +70,15 @@ int main(int argc, char** argv) {
     TdmMain::DefineFolderTable(table);
     const double reader = MedianSeconds([&] {
         table.EmptyTable();
-        TDataUtilities::LoadFolderContents(tree.string(), std::nullopt, nullptr, nullptr, table, 2,
-                                           true);
+        TFileCollectors::LoadFolderContents(tree.string(), std::nullopt, nullptr, nullptr, table, 2,
+                                            true);
     });
     const int rows = table.RecordCount();
     const double whole = MedianSeconds([&] {
         table.EmptyTable();
-        TDataUtilities::LoadCustomFolderItem("Tree", tree.string(), nullptr, std::nullopt, 2, true,
-                                             table);
-        (void)TDataUtilities::CountFolderEntries(tree.string(), nullptr, true);
+        TFileCollectors::LoadCustomFolderItem("Tree", tree.string(), nullptr, std::nullopt, 2, true,
+                                              table);
+        (void)TFileCollectors::CountFolderEntries(tree.string(), nullptr, true);
     });
     std::printf("entries %d\nfind            %.3f s\nfolder reader   %.3f s  (%.2fx find)\n"
                 "with counting   %.3f s  (%.2fx find)\n",

@@ -1,16 +1,16 @@
-// The collectors that read the registry (on Linux: Driftscope's registry store).
-#include "actions/misc_utilities.h"
-#include "app/application_log.h"
-#include "app/exception_handler.h"
-#include "app/options.h"
-#include "app/progress.h"
-#include "app/services.h"
-#include "collectors/data_utilities.h"
-#include "collectors/icon_manager.h"
+#include "collectors/registry_collectors.h"
+
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "base/registry_values.h"
+#include "base/services.h"
+#include "collectors/collection.h"
+#include "icons/icon_manager.h"
 #include "model/item.h"
-#include "model/text_utilities.h"
 #include "platform/file_system.h"
 #include "platform/registry_key.h"
+#include "values/text_utilities.h"
 
 #include <array>
 #include <cstdio>
@@ -21,18 +21,7 @@ namespace driftscope {
 namespace {
 
 IRegistry& Registry() {
-    if (Services().registry == nullptr) {
-        throw std::logic_error("no registry installed");
-    }
-    return *Services().registry;
-}
-
-bool IconsOn() {
-    return Services().options != nullptr && Services().options->iconsEnabled;
-}
-
-bool Cancelled(TProgress* progress) {
-    return progress != nullptr && progress->CancelRequested();
+    return Services().Registry();
 }
 
 std::optional<TRegistryKey> OpenRead(TRootKey root, const std::string& path) {
@@ -62,9 +51,19 @@ std::optional<std::string> ValueText(const TRegValue& v) {
     return hex;
 }
 
+// The in-process server of a class; throws when the registry cannot be read.
+std::string InprocServer(const std::string& classId) {
+    const auto key = OpenRead(TRootKey::ClassesRoot, "\\CLSID\\" + classId + "\\InprocServer32");
+    if (!key || !key->ValueExists("")) {
+        return {};
+    }
+    return key->ReadString("");
+}
+
 // False once Cancel was confirmed, which ends the whole walk.
-bool ReadKey(TRootKey root, const std::string& keyText, TProgress* progress, TProgressAction* row,
-             TDataTable& table, bool listValues, bool includeSubkeys, int icon) {
+bool ReadKey(TCollection& collection, TRootKey root, const std::string& keyText,
+             TProgressAction* row, TDataTable& table, bool listValues, bool includeSubkeys,
+             int icon) {
     const std::size_t slash = keyText.find('\\');
     const std::string rootText = keyText.substr(0, slash);
     const std::string path = slash == std::string::npos ? std::string() : keyText.substr(slash);
@@ -73,7 +72,7 @@ bool ReadKey(TRootKey root, const std::string& keyText, TProgress* progress, TPr
         if (listValues) {
             const auto values = Registry().EnumValues(root, path);
             for (const TRegValue& v : values.Ok() ? values.value : std::vector<TRegValue>{}) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return false;
                 }
                 table.Append();
@@ -93,7 +92,7 @@ bool ReadKey(TRootKey root, const std::string& keyText, TProgress* progress, TPr
             }
         } else {
             for (const std::string& sub : key->SubkeyNames()) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return false;
                 }
                 table.Append();
@@ -110,7 +109,7 @@ bool ReadKey(TRootKey root, const std::string& keyText, TProgress* progress, TPr
         }
         if (includeSubkeys) {
             for (const std::string& sub : key->SubkeyNames()) {
-                if (!ReadKey(root, keyText + "\\" + sub, progress, row, table, listValues, true,
+                if (!ReadKey(collection, root, keyText + "\\" + sub, row, table, listValues, true,
                              icon)) {
                     return false;
                 }
@@ -122,25 +121,23 @@ bool ReadKey(TRootKey root, const std::string& keyText, TProgress* progress, TPr
 
 } // namespace
 
-void TDataUtilities::LoadRegistryKeyContents(TRootKey rootKey, const std::string& keyText,
-                                             TProgress* progress, TProgressAction* progressRow,
-                                             TDataTable& table, bool listValues,
-                                             bool includeSubkeys) {
-    try {
-        ReadKey(rootKey, keyText, progress, progressRow, table, listValues, includeSubkeys,
-                IconsOn() ? TIconManager::ItemIconIndex(idRun) : iiNone);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+bool TRegistryCollectors::LoadRegistryKeyContents(TRootKey rootKey, const std::string& keyText,
+                                                  TProgress* progress, TProgressAction* progressRow,
+                                                  TDataTable& table, bool listValues,
+                                                  bool includeSubkeys) {
+    return TCollection::Run({}, progress, [&](TCollection& collection) {
+        ReadKey(collection, rootKey, keyText, progressRow, table, listValues, includeSubkeys,
+                Services().IconsEnabled() ? TIconManager::ItemIconIndex(idRun) : iiNone);
+    });
 }
 
-void TDataUtilities::LoadRun(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadRun(TDataTable& table, TProgress* progress) {
     const std::string name = "Run";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...", 12);
         const auto read = [&](TRootKey root, const std::string& key) {
-            LoadRegistryKeyContents(root, key, nullptr, nullptr, table, true, false);
+            collection.Include(
+                LoadRegistryKeyContents(root, key, nullptr, nullptr, table, true, false));
             if (row != nullptr) {
                 row->Step();
             }
@@ -159,41 +156,31 @@ void TDataUtilities::LoadRun(TDataTable& table, TProgress* progress) {
         read(TRootKey::CurrentUser,
              "HKEY_CURRENT_"
              "USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run");
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadSoftware(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadSoftware(TDataTable& table, TProgress* progress) {
     const std::string name = "Software";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...", 2);
-        LoadRegistryKeyContents(TRootKey::LocalMachine, "HKEY_LOCAL_MACHINE\\Software", nullptr,
-                                nullptr, table, false, false);
+        collection.Include(LoadRegistryKeyContents(TRootKey::LocalMachine,
+                                                   "HKEY_LOCAL_MACHINE\\Software", nullptr, nullptr,
+                                                   table, false, false));
         if (row != nullptr) {
             row->Step();
         }
-        LoadRegistryKeyContents(TRootKey::CurrentUser, "HKEY_CURRENT_USER\\Software", nullptr,
-                                nullptr, table, false, false);
+        collection.Include(LoadRegistryKeyContents(TRootKey::CurrentUser,
+                                                   "HKEY_CURRENT_USER\\Software", nullptr, nullptr,
+                                                   table, false, false));
         if (row != nullptr) {
             row->Step();
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-std::string TDataUtilities::InprocServerPath(const std::string& classId) {
+std::string TRegistryCollectors::InprocServerPath(const std::string& classId) {
     try {
-        const auto key =
-            OpenRead(TRootKey::ClassesRoot, "\\CLSID\\" + classId + "\\InprocServer32");
-        if (!key || !key->ValueExists("")) {
-            return {};
-        }
-        return key->ReadString("");
+        return InprocServer(classId);
     } catch (...) {
         TExceptionHandler::HandleCurrent();
         return {};
@@ -204,14 +191,14 @@ namespace {
 
 // Rows of COM objects found by their class ids: the class's name and in-process server,
 // the server file's icon when it exists.
-void LoadComObjects(const std::string& name, const std::vector<std::string>& ids, TDataTable& table,
-                    TProgress* progress) {
-    TProgressAction* row =
-        TProgress::AddRow(progress, "Loading " + name + "...", static_cast<int>(ids.size()));
-    const bool icons = IconsOn();
+void LoadComObjects(TCollection& collection, const std::string& name,
+                    const std::vector<std::string>& ids, TDataTable& table) {
+    TProgressAction* row = TProgress::AddRow(collection.Progress(), "Loading " + name + "...",
+                                             static_cast<int>(ids.size()));
+    const bool icons = Services().IconsEnabled();
     const int fIcon = table.FindField("imageIndex");
     for (const std::string& id : ids) {
-        if (Cancelled(progress)) {
+        if (collection.Cancelled()) {
             return;
         }
         table.Append();
@@ -220,7 +207,7 @@ void LoadComObjects(const std::string& name, const std::vector<std::string>& ids
             if (classKey->ValueExists("")) {
                 table.SetAsString("name", classKey->ReadString(""));
             }
-            const std::string location = TDataUtilities::InprocServerPath(id);
+            const std::string location = InprocServer(id);
             table.SetAsString("location", location);
             IFileSystem* fs = Services().fileSystem;
             if (icons && fIcon >= 0 && !location.empty() && fs != nullptr &&
@@ -237,25 +224,24 @@ void LoadComObjects(const std::string& name, const std::vector<std::string>& ids
 
 } // namespace
 
-void TDataUtilities::LoadShellServiceObjects(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadShellServiceObjects(TDataTable& table, TProgress* progress) {
     const std::string name = "Shell Service Objects";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         if (const auto key =
                 OpenRead(TRootKey::LocalMachine, "\\Software\\Microsoft\\Windows\\CurrentVersion\\"
                                                  "ShellServiceObjectDelayLoad")) {
             const std::vector<std::string> names = key->ValueNames();
             TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
                                                      static_cast<int>(names.size()));
-            const bool icons = IconsOn();
+            const bool icons = Services().IconsEnabled();
             const int fIcon = table.FindField("imageIndex");
             for (const std::string& valueName : names) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return;
                 }
                 // A value that holds no text stops the collector with a read error.
                 const std::string id = key->ReadString(valueName);
-                const std::string location = InprocServerPath(id);
+                const std::string location = InprocServer(id);
                 table.Append();
                 table.SetAsString("uniqueIdentifier", id);
                 table.SetAsString("name", valueName);
@@ -269,46 +255,34 @@ void TDataUtilities::LoadShellServiceObjects(TDataTable& table, TProgress* progr
                 }
             }
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadBrowserHelperObjects(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadBrowserHelperObjects(TDataTable& table, TProgress* progress) {
     const std::string name = "Browser Helper Objects";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         if (const auto key = OpenRead(TRootKey::LocalMachine,
                                       "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
                                       "Browser Helper Objects")) {
-            LoadComObjects(name, key->SubkeyNames(), table, progress);
+            LoadComObjects(collection, name, key->SubkeyNames(), table);
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadBrowserToolbars(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadBrowserToolbars(TDataTable& table, TProgress* progress) {
     const std::string name = "Browser Toolbars";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         if (const auto key = OpenRead(TRootKey::LocalMachine,
                                       "\\SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar")) {
-            LoadComObjects(name, key->ValueNames(), table, progress);
+            LoadComObjects(collection, name, key->ValueNames(), table);
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadDownloadedProgramFiles(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadDownloadedProgramFiles(TDataTable& table, TProgress* progress) {
     const std::string name = "Downloaded Program Files";
     const std::string units = "\\SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         if (const auto key = OpenRead(TRootKey::LocalMachine, units)) {
             const std::vector<std::string> ids = key->SubkeyNames();
             TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
@@ -319,7 +293,7 @@ void TDataUtilities::LoadDownloadedProgramFiles(TDataTable& table, TProgress* pr
                 return k && k->ValueExists(value) ? k->ReadString(value) : std::string();
             };
             for (const std::string& id : ids) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return;
                 }
                 table.Append();
@@ -335,7 +309,7 @@ void TDataUtilities::LoadDownloadedProgramFiles(TDataTable& table, TProgress* pr
                         icon = TIconManager::FileIconIndex(location);
                     }
                 }
-                if (IconsOn() && fIcon >= 0) {
+                if (Services().IconsEnabled() && fIcon >= 0) {
                     table.SetAsInteger(fIcon, icon < 0 ? itemIcon : icon);
                 }
                 const auto installed =
@@ -353,46 +327,39 @@ void TDataUtilities::LoadDownloadedProgramFiles(TDataTable& table, TProgress* pr
                 }
             }
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadCustomRegistryItem(const std::string& itemName, TRootKey rootKey,
-                                            TProgress* progress, bool listValues,
-                                            bool includeSubkeys, TDataTable& table,
-                                            const std::string& keyText) {
-    try {
-        LogRecord("Start: loading: " + itemName);
+bool TRegistryCollectors::LoadCustomRegistryItem(const std::string& itemName, TRootKey rootKey,
+                                                 TProgress* progress, bool listValues,
+                                                 bool includeSubkeys, TDataTable& table,
+                                                 const std::string& keyText) {
+    return TCollection::Run(itemName, progress, [&](TCollection& collection) {
         TProgressAction* row = nullptr;
         if (progress != nullptr) {
             row = &progress->AddAction();
             row->SetText("Loading contents of: " + itemName + "...");
         }
-        LoadRegistryKeyContents(rootKey, keyText, progress, row, table, listValues, includeSubkeys);
+        collection.Include(LoadRegistryKeyContents(rootKey, keyText, progress, row, table,
+                                                   listValues, includeSubkeys));
         if (row != nullptr) {
             row->SetMaximum(-1);
         }
-        LogRecord("End: loading: " + itemName);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadSharedDlls(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadSharedDlls(TDataTable& table, TProgress* progress) {
     const std::string name = "Shared DLLs";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         const std::string path = "\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
         if (const auto key = OpenRead(TRootKey::LocalMachine, path)) {
             const std::vector<std::string> files = key->ValueNames();
             TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
                                                      static_cast<int>(files.size()));
-            const bool icons = IconsOn();
+            const bool icons = Services().IconsEnabled();
             const int fIcon = table.FindField("imageIndex");
             for (const std::string& file : files) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return;
                 }
                 table.Append();
@@ -415,26 +382,22 @@ void TDataUtilities::LoadSharedDlls(TDataTable& table, TProgress* progress) {
                 }
             }
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
-void TDataUtilities::LoadMostRecentlyUsed(TDataTable& table, TProgress* progress) {
+bool TRegistryCollectors::LoadMostRecentlyUsed(TDataTable& table, TProgress* progress) {
     const std::string name = "Most Recently Used";
-    try {
-        LogRecord("Start: loading: " + name);
+    return TCollection::Run(name, progress, [&](TCollection& collection) {
         const std::string path =
             "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU";
         if (const auto key = OpenRead(TRootKey::CurrentUser, path)) {
             const std::vector<std::string> types = key->SubkeyNames();
             TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
                                                      static_cast<int>(types.size()));
-            const bool icons = IconsOn();
+            const bool icons = Services().IconsEnabled();
             const int fIcon = table.FindField("imageIndex");
             for (const std::string& type : types) {
-                if (Cancelled(progress)) {
+                if (collection.Cancelled()) {
                     return;
                 }
                 if (const auto sub = OpenRead(TRootKey::CurrentUser, path + "\\" + type)) {
@@ -460,10 +423,7 @@ void TDataUtilities::LoadMostRecentlyUsed(TDataTable& table, TProgress* progress
                 }
             }
         }
-        LogRecord("End: loading: " + name);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    });
 }
 
 } // namespace driftscope

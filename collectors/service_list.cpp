@@ -1,7 +1,7 @@
 #include "collectors/service_list.h"
 
-#include "app/services.h"
-#include "model/text_utilities.h"
+#include "base/services.h"
+#include "values/text_utilities.h"
 
 #include <stdexcept>
 

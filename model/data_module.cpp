@@ -1,7 +1,7 @@
 #include "model/data_module.h"
 
 #include "model/item.h"
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <array>
 

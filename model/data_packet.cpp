@@ -1,6 +1,6 @@
 #include "model/data_packet.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <expat.h>
 

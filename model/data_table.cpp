@@ -1,6 +1,6 @@
 #include "model/data_table.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 #include <array>

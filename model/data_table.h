@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/date_time.h"
+#include "values/date_time.h"
 
 #include <cstdint>
 #include <memory>

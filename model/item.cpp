@@ -1,6 +1,6 @@
 #include "model/item.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 namespace driftscope {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/date_time.h"
+#include "platform/registry.h"
+#include "values/date_time.h"
 
 #include <array>
 #include <cstdint>
@@ -13,33 +14,6 @@
 #include <vector>
 
 namespace driftscope {
-
-// Registry roots by their handle values.
-enum class TRootKey : std::uint32_t {
-    ClassesRoot = 0x80000000u,
-    CurrentUser = 0x80000001u,
-    LocalMachine = 0x80000002u,
-    Users = 0x80000003u,
-    PerformanceData = 0x80000004u,
-    CurrentConfig = 0x80000005u,
-    DynData = 0x80000006u,
-};
-
-struct TRootKeyName {
-    const char* name;
-    TRootKey root;
-};
-
-// The root names the program understands, in the order key texts are matched against them.
-inline constexpr std::array<TRootKeyName, 7> kRootKeyNames{{
-    {"HKEY_CLASSES_ROOT", TRootKey::ClassesRoot},
-    {"HKEY_CURRENT_USER", TRootKey::CurrentUser},
-    {"HKEY_LOCAL_MACHINE", TRootKey::LocalMachine},
-    {"HKEY_USERS", TRootKey::Users},
-    {"HKEY_CURRENT_CONFIG", TRootKey::CurrentConfig},
-    {"HKEY_PERFORMANCE_DATA", TRootKey::PerformanceData},
-    {"HKEY_DYN_DATA", TRootKey::DynData},
-}};
 
 // Item ids of the general items; 18 is the comparison report page and 19 on are custom items.
 enum TItemId : std::int32_t {

@@ -1,6 +1,6 @@
 #include "model/table_layouts.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 namespace driftscope {
 namespace {

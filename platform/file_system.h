@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/date_time.h"
 #include "platform/result.h"
+#include "values/date_time.h"
 
 #include <cstdint>
 #include <memory>

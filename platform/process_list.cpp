@@ -1,6 +1,6 @@
 #include "platform/process_list.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 

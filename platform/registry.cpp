@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 namespace driftscope {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/registry_file.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "reports/excel_utilities.h"
 
-#include "actions/misc_utilities.h"
-#include "app/application_log.h"
-#include "app/exception_handler.h"
-#include "model/text_utilities.h"
+#include "base/application_log.h"
+#include "base/desktop.h"
+#include "base/exception_handler.h"
+#include "values/text_utilities.h"
 
 #include <xlsxwriter.h>
 
@@ -275,7 +275,7 @@ bool TExcelUtilities::IsExcelRunning() {
 void TExcelUtilities::ShowExcel() {
     auto& held = HeldWorkbooks();
     for (const auto& entry : held) {
-        TMiscUtilities::OpenFile(entry.first, true);
+        TDesktop::OpenFile(entry.first, true);
     }
     held.clear();
 }

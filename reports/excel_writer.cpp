@@ -1,11 +1,11 @@
 #include "reports/excel_writer.h"
 
-#include "actions/misc_utilities.h"
-#include "app/application_log.h"
-#include "app/exception_handler.h"
-#include "app/progress.h"
-#include "app/services.h"
-#include "model/text_utilities.h"
+#include "base/application_log.h"
+#include "base/exception_handler.h"
+#include "base/progress.h"
+#include "base/services.h"
+#include "icons/icon_pictures.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -123,7 +123,7 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                         const std::string file = (std::filesystem::path(images) /
                                                   (table.CellText(fIcon, cells[fIcon]) + ".jpg"))
                                                      .string();
-                        if (pictures.count(index) != 0 || TMiscUtilities::IconToJpeg(index, file)) {
+                        if (pictures.count(index) != 0 || TIconPictures::IconToJpeg(index, file)) {
                             pictures.insert(index);
                             sheet.AddPicture(row, 1, file, 2, 11, 11);
                         }

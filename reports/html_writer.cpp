@@ -1,12 +1,13 @@
 #include "reports/html_writer.h"
 
-#include "actions/misc_utilities.h"
-#include "app/application_log.h"
-#include "app/exception_handler.h"
-#include "app/options.h"
-#include "app/progress.h"
-#include "app/services.h"
-#include "model/text_utilities.h"
+#include "base/application_log.h"
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "base/services.h"
+#include "base/theme_texts.h"
+#include "icons/icon_pictures.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,10 +20,10 @@ namespace {
 
 std::string Declaration(const TFont& font, TColor color, bool title = false) {
     return "font-family:" + THtmlWriter::Escape(font.face) +
-           ";font-weight:" + (title ? std::string("bold") : TMiscUtilities::CssFontWeight(font)) +
-           ";font-style:" + TMiscUtilities::CssFontStyle(font) +
+           ";font-weight:" + (title ? std::string("bold") : TThemeTexts::CssFontWeight(font)) +
+           ";font-style:" + TThemeTexts::CssFontStyle(font) +
            ";font-size:" + std::to_string(font.size) +
-           "pt; color:" + TMiscUtilities::ColorToHtml(color);
+           "pt; color:" + TThemeTexts::ColorToHtml(color);
 }
 
 std::string Style(const std::string& declaration) {
@@ -30,7 +31,7 @@ std::string Style(const std::string& declaration) {
 }
 
 std::string TableStart(TColor color) {
-    return "<TABLE WIDTH=\"100%\" BGCOLOR=" + TMiscUtilities::ColorToHtml(color) + ">";
+    return "<TABLE WIDTH=\"100%\" BGCOLOR=" + TThemeTexts::ColorToHtml(color) + ">";
 }
 
 bool IsMarkup(char c) {
@@ -128,8 +129,8 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                                                        : theme.currentViewFontColor;
                     starts[baselineRow][changed] =
                         "<TD BGCOLOR=" +
-                        TMiscUtilities::ColorToHtml(baselineRow ? theme.baselineViewColor
-                                                                : theme.currentViewColor) +
+                        TThemeTexts::ColorToHtml(baselineRow ? theme.baselineViewColor
+                                                             : theme.currentViewColor) +
                         Style(Declaration(font, color)) + ">";
                 } else {
                     starts[baselineRow][changed] =
@@ -159,7 +160,7 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                                                  .string();
                     it = iconTags
                              .emplace(index,
-                                      TMiscUtilities::IconToJpeg(index, file)
+                                      TIconPictures::IconToJpeg(index, file)
                                           ? "<IMG SRC=\"" + Escape(file) + "\" ALT=\"Icon Image\"> "
                                           : std::string())
                              .first;
@@ -238,9 +239,8 @@ bool THtmlWriter::ExportHtml(const std::vector<TGridView>& grids,
         if (!headers.empty() && !headers[0].empty()) {
             lines.Add(TableStart(theme.panelHeaderColor));
             lines.Add("<TR>");
-            lines.Add(
-                "<TH ALIGN=LEFT BGCOLOR=" + TMiscUtilities::ColorToHtml(theme.panelHeaderColor) +
-                Style(Declaration(theme.panelHeaderFont, theme.panelHeaderFontColor)) + ">");
+            lines.Add("<TH ALIGN=LEFT BGCOLOR=" + TThemeTexts::ColorToHtml(theme.panelHeaderColor) +
+                      Style(Declaration(theme.panelHeaderFont, theme.panelHeaderFontColor)) + ">");
             for (const std::string& line : headers[0]) {
                 lines.Add(Escape(line) + "<BR>");
             }

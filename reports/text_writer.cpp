@@ -1,12 +1,12 @@
 #include "reports/text_writer.h"
 
-#include "app/application_log.h"
-#include "app/exception_handler.h"
-#include "app/options.h"
-#include "app/progress.h"
-#include "app/services.h"
+#include "base/application_log.h"
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "base/services.h"
 #include "model/data_module.h"
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <filesystem>
 #include <fstream>

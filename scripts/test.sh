@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=${JOBS:-2}
+scripts/check_layers.sh
 cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRIFTSCOPE_GUI=OFF -DDRIFTSCOPE_WERROR=ON -DDRIFTSCOPE_BENCH=OFF
 cmake --build build-core -j "$jobs"

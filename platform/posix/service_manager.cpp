@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 

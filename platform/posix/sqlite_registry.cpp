@@ -1,7 +1,7 @@
 #include "platform/posix/sqlite_registry.h"
 
-#include "model/text_utilities.h"
 #include "platform/user_folders.h"
+#include "values/text_utilities.h"
 
 #include <sqlite3.h>
 

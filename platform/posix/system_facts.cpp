@@ -1,6 +1,6 @@
 #include "platform/system_facts.h"
 
-#include "model/text_utilities.h"
+#include "values/text_utilities.h"
 
 #include <pwd.h>
 #include <sys/statvfs.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/application_log.h"
-#include "app/options.h"
-#include "app/services.h"
-#include "app/user_interface.h"
+#include "base/application_log.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "base/user_interface.h"
 #include "model/item.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_system_facts.h"

@@ -1,5 +1,5 @@
 #include "app/main_model.h"
-#include "app/progress.h"
+#include "base/progress.h"
 #include "model/data_packet.h"
 #include "model_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "app/configuration.h"
 #include "app_fixture.h"
+#include "base/configuration.h"
 
 #include <gtest/gtest.h>
 

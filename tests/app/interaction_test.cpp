@@ -1,7 +1,7 @@
-#include "app/exception_handler.h"
-#include "app/message_dialog.h"
-#include "app/progress.h"
 #include "app_fixture.h"
+#include "base/exception_handler.h"
+#include "base/message_dialog.h"
+#include "base/progress.h"
 #include "model/data_packet.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../app/app_fixture.h"
-#include "collectors/icon_manager.h"
+#include "icons/icon_manager.h"
 #include "model/data_module.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "../app/model_fixture.h"
-#include "app/configuration.h"
-#include "collectors/custom_items.h"
-#include "reports/report_runs.h"
+#include "app/custom_items.h"
+#include "app/report_runs.h"
+#include "base/configuration.h"
 
 #include <gtest/gtest.h>
 

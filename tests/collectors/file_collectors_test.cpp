@@ -1,9 +1,11 @@
 #include "app/main_model.h"
-#include "app/progress.h"
+#include "base/file_utilities.h"
+#include "base/progress.h"
 #include "collector_test_support.h"
-#include "collectors/data_utilities.h"
-#include "collectors/file_utilities.h"
-#include "collectors/icon_manager.h"
+#include "collectors/file_collectors.h"
+#include "collectors/process_collectors.h"
+#include "collectors/text_parsers.h"
+#include "icons/icon_manager.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/fake/fake_process_list.h"
 
@@ -63,27 +65,27 @@ TEST_F(FileCollectorsTest, ContentModeAndFilter) {
     };
     for (const Case& c : cases) {
         table.EmptyTable();
-        TDataUtilities::LoadFolderContents("/data", c.filter, nullptr, nullptr, table, c.mode,
-                                           c.subfolders);
+        TFileCollectors::LoadFolderContents("/data", c.filter, nullptr, nullptr, table, c.mode,
+                                            c.subfolders);
         EXPECT_EQ(Names(), c.expected) << "mode " << c.mode;
     }
 }
 
 TEST_F(FileCollectorsTest, RowsCarryDatesSizesAndIconsAndCountsSkipBadNames) {
     options.iconsEnabled = true;
-    TDataUtilities::LoadFolderContents("/data/", std::nullopt, nullptr, nullptr, table, 2, false);
+    TFileCollectors::LoadFolderContents("/data/", std::nullopt, nullptr, nullptr, table, 2, false);
     EXPECT_EQ(Rows(table, {"name", "size", "imageIndex"})[0],
               "/data/app.EXE|5|" + std::to_string(iiProgram));
     table.Locate("name", {"/data/sub"});
     EXPECT_TRUE(table.IsNull("size")) << "a folder's size stays unset";
     EXPECT_EQ(table.AsString("imageIndex"), std::to_string(iiFolder));
     // The bad name is neither listed nor counted; the link is counted, not entered.
-    EXPECT_EQ(TDataUtilities::CountFolderEntries("/data", nullptr, false), 6);
-    EXPECT_EQ(TDataUtilities::CountFolderEntries("/data", nullptr, true), 8);
-    EXPECT_EQ(TDataUtilities::CountFolderEntries("/missing", nullptr, true), 0);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, false), 6);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, true), 8);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries("/missing", nullptr, true), 0);
     files.DenyAccess("/data/sub");
     table.EmptyTable();
-    TDataUtilities::LoadFolderContents("/data", std::nullopt, nullptr, nullptr, table, 2, true);
+    TFileCollectors::LoadFolderContents("/data", std::nullopt, nullptr, nullptr, table, 2, true);
     EXPECT_EQ(table.RecordCount(), 7);
     EXPECT_TRUE(ui.errors.empty()) << "an unreadable folder is skipped without a report";
 }
@@ -122,7 +124,7 @@ TEST_F(FileCollectorsTest, HostsLinesParseByTheirOwnRules) {
     for (const Case& c : cases) {
         std::string ip;
         std::string host;
-        EXPECT_EQ(TDataUtilities::ParseHostsLine(c.line, ip, host), c.row) << c.line;
+        EXPECT_EQ(TTextParsers::ParseHostsLine(c.line, ip, host), c.row) << c.line;
         if (c.row) {
             EXPECT_EQ(ip, c.ip) << c.line;
             EXPECT_EQ(host, c.host) << c.line;
@@ -140,7 +142,7 @@ TEST_F(FileCollectorsTest, HostsFileRowsComeSortedWithoutDuplicates) {
     TDataTable& t = *data->CurrentSourceOf(idHostsFile);
     t.SetIndexFieldNames("");
     options.iconsEnabled = false;
-    TDataUtilities::LoadHostsFile(t, nullptr);
+    TFileCollectors::LoadHostsFile(t, nullptr);
     EXPECT_EQ(Rows(t, {"ipAddress", "hostName"}),
               (std::vector<std::string>{"10.0.0.9|B", "127.0.0.1|localhost", "::1|ip6-localhost"}));
     t.First();
@@ -149,9 +151,9 @@ TEST_F(FileCollectorsTest, HostsFileRowsComeSortedWithoutDuplicates) {
     facts.hostsFile = "/etc/none";
     const auto before = LogActions().size();
     t.EmptyTable();
-    TDataUtilities::LoadHostsFile(t, nullptr);
+    TFileCollectors::LoadHostsFile(t, nullptr);
     EXPECT_EQ(t.RecordCount(), 0);
-    EXPECT_EQ(LogActions().size(), before + 1) << "a start record and no end record";
+    EXPECT_EQ(LogActions().size(), before + 2) << "a start and an end record, even without a file";
 }
 
 TEST_F(FileCollectorsTest, IniFilesFollowTheirRules) {
@@ -168,13 +170,13 @@ TEST_F(FileCollectorsTest, IniFilesFollowTheirRules) {
     TDataTable ini("cdsIni");
     TdmMain::DefineIniTable(ini);
     ini.SetIndexFieldNames("");
-    TDataUtilities::LoadCustomIniItem("MyIni", "/etc/app.ini", nullptr, ini);
+    TFileCollectors::LoadCustomIniItem("MyIni", "/etc/app.ini", nullptr, ini);
     EXPECT_EQ(Rows(ini, {"section", "entry", "value"}),
               (std::vector<std::string>{"|top|1", "[Main]|name|value ", "[Main]|path|C:\\x",
                                         "|spaced|both", "|last|end"}));
 
     ini.EmptyTable();
-    TDataUtilities::LoadCustomIniItem("Gone", "/etc/none.ini", nullptr, ini);
+    TFileCollectors::LoadCustomIniItem("Gone", "/etc/none.ini", nullptr, ini);
     EXPECT_EQ(ini.RecordCount(), 0);
     EXPECT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(LogActions().back(), "End: loading: Gone") << "the item's end record is written";
@@ -189,7 +191,7 @@ TEST_F(FileCollectorsTest, StartupAndScheduledTasks) {
     files.AddFile("/home/tester/.config/autostart/dir/inner", "");
     TDataTable& startup = *data->CurrentSourceOf(idStartup);
     startup.SetIndexFieldNames("");
-    TDataUtilities::LoadStartup(startup, nullptr);
+    TFileCollectors::LoadStartup(startup, nullptr);
     EXPECT_EQ(Rows(startup, {"user", "file", "fileSize"}),
               (std::vector<std::string>{"All|/etc/xdg/autostart/agent.desktop|1",
                                         "tester|/home/tester/.config/autostart/.hidden|2",
@@ -201,7 +203,7 @@ TEST_F(FileCollectorsTest, StartupAndScheduledTasks) {
     files.AddFile("/win/tasks/notes.txt", "");
     files.AddFile("/win/tasks/Clean.job", "");
     TDataTable& tasks = *data->CurrentSourceOf(idScheduledTasks);
-    TDataUtilities::LoadScheduledTasks(tasks, nullptr);
+    TFileCollectors::LoadScheduledTasks(tasks, nullptr);
     EXPECT_EQ(
         Rows(tasks, {"name", "file"}),
         (std::vector<std::string>{"BACKUP|/win/tasks/BACKUP.JOB", "Clean|/win/tasks/Clean.job"}));
@@ -234,14 +236,14 @@ TEST_F(FileCollectorsTest, ProcessesAndTheirModules) {
 
     TDataTable& list = *data->CurrentSourceOf(idProcesses);
     list.SetIndexFieldNames("");
-    TDataUtilities::LoadProcesses(list, nullptr);
+    TProcessCollectors::LoadProcesses(list, nullptr);
     EXPECT_EQ(Rows(list, {"name", "location"}),
               (std::vector<std::string>{"bash|/usr/bin/", "bash|/usr/bin/", "App|/opt/app/"}));
 
     options.iconsEnabled = true;
     TDataTable& modules = *data->CurrentSourceOf(idModules);
     modules.SetIndexFieldNames("");
-    TDataUtilities::LoadModules(modules, nullptr);
+    TProcessCollectors::LoadModules(modules, nullptr);
     EXPECT_EQ(Rows(modules, {"process", "file", "fileSize"}),
               (std::vector<std::string>{"bash|/lib/libc.so.6|3", "bash|/lib/gone.so|",
                                         "bash|/lib/libc.so.6|3", "App|/usr/bin/BASH|"}))

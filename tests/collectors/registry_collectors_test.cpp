@@ -1,7 +1,7 @@
-#include "app/progress.h"
+#include "base/progress.h"
 #include "collector_test_support.h"
-#include "collectors/data_utilities.h"
-#include "collectors/icon_manager.h"
+#include "collectors/registry_collectors.h"
+#include "icons/icon_manager.h"
 #include "platform/registry_file.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST_F(RegistryCollectorsTest, RunValuesAreFormattedByTheirKind) {
         TRegValue::FromString("agent", "%HOME%\\agent", TRegKind::ExpandString));
     TDataTable& t = *data->CurrentSourceOf(idRun);
     t.SetIndexFieldNames("");
-    TDataUtilities::LoadRun(t, nullptr);
+    TRegistryCollectors::LoadRun(t, nullptr);
     EXPECT_EQ(Rows(t, {"rootKey", "path", "name", "value"}),
               (std::vector<std::string>{"HKEY_LOCAL_MACHINE|\\" + run + "|(Default)|default.exe",
                                         "HKEY_LOCAL_MACHINE|\\" + run + "|minus|-1",
@@ -48,7 +48,7 @@ TEST_F(RegistryCollectorsTest, SoftwareListsTheFirstLevelOnly) {
     Put(TRootKey::CurrentUser, "Software\\Classes", TRegValue::FromDword("v", 1));
     TDataTable& t = *data->CurrentSourceOf(idSoftware);
     t.SetIndexFieldNames("");
-    TDataUtilities::LoadSoftware(t, nullptr);
+    TRegistryCollectors::LoadSoftware(t, nullptr);
     EXPECT_EQ(Rows(t, {"rootKey", "path"}),
               (std::vector<std::string>{"HKEY_LOCAL_MACHINE|\\Software\\Vendor",
                                         "HKEY_CURRENT_USER|\\Software\\Classes"}));
@@ -62,9 +62,9 @@ TEST_F(RegistryCollectorsTest, AWalkThroughSubkeysEndsWholeOnCancel) {
     TDataTable table("cdsRegistry");
     TTableLayouts::DefineRegistryTable(table, true);
     table.SetIndexFieldNames("");
-    TDataUtilities::LoadRegistryKeyContents(TRootKey::CurrentUser,
-                                            "HKEY_CURRENT_USER\\Software\\Tree", nullptr, nullptr,
-                                            table, true, true);
+    TRegistryCollectors::LoadRegistryKeyContents(TRootKey::CurrentUser,
+                                                 "HKEY_CURRENT_USER\\Software\\Tree", nullptr,
+                                                 nullptr, table, true, true);
     EXPECT_EQ(Rows(table, {"path"}),
               (std::vector<std::string>{"\\Software\\Tree\\A\\A1", "\\Software\\Tree\\A\\A2",
                                         "\\Software\\Tree\\B"}));
@@ -77,9 +77,9 @@ TEST_F(RegistryCollectorsTest, AWalkThroughSubkeysEndsWholeOnCancel) {
             progress.SetCancelled(true);
         }
     };
-    TDataUtilities::LoadRegistryKeyContents(TRootKey::CurrentUser,
-                                            "HKEY_CURRENT_USER\\Software\\Tree", &progress, &row,
-                                            table, true, true);
+    TRegistryCollectors::LoadRegistryKeyContents(TRootKey::CurrentUser,
+                                                 "HKEY_CURRENT_USER\\Software\\Tree", &progress,
+                                                 &row, table, true, true);
     EXPECT_EQ(table.RecordCount(), 1) << "the walk stopped at every level";
 }
 
@@ -92,13 +92,13 @@ TEST_F(RegistryCollectorsTest, RecentlyUsedSkipsTheListAndStopsAtAValueOfTheWron
     options.iconsEnabled = true;
     TDataTable& t = *data->CurrentTableOf(idMostRecentlyUsed);
     t.SetIndexFieldNames("");
-    TDataUtilities::LoadMostRecentlyUsed(t, nullptr);
+    TRegistryCollectors::LoadMostRecentlyUsed(t, nullptr);
     EXPECT_EQ(Rows(t, {"type", "file", "value", "imageIndex"}),
               (std::vector<std::string>{"*|/home/u/notes.txt|a|4", "txt|/missing.txt|a|-1"}));
 
     Put(TRootKey::CurrentUser, mru + "\\zip", TRegValue::FromBinary("a", {1}));
     t.EmptyTable();
-    TDataUtilities::LoadMostRecentlyUsed(t, nullptr);
+    TRegistryCollectors::LoadMostRecentlyUsed(t, nullptr);
     EXPECT_EQ(t.RecordCount(), 2) << "rows before the bad value stay";
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].message.find("Invalid data type"), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(RegistryCollectorsTest, SharedDllsKeepMissingFilesWithTheirPathOnly) {
     files.AddFile("/usr/lib/libz.so.1", "12345", 45000.5);
     TDataTable& t = *data->CurrentSourceOf(idSharedDlls);
     t.SetIndexFieldNames("");
-    TDataUtilities::LoadSharedDlls(t, nullptr);
+    TRegistryCollectors::LoadSharedDlls(t, nullptr);
     EXPECT_EQ(Rows(t, {"file", "fileSize"}),
               (std::vector<std::string>{"/usr/lib/libz.so.1|5", "/usr/lib/gone.so|"}));
 }
@@ -127,7 +127,7 @@ TEST_F(RegistryCollectorsTest, ComObjectsTakeTheirClassNameAndServer) {
     options.iconsEnabled = true;
     TDataTable& helpers = *data->CurrentSourceOf(idBrowserHelperObjects);
     helpers.SetIndexFieldNames("");
-    TDataUtilities::LoadBrowserHelperObjects(helpers, nullptr);
+    TRegistryCollectors::LoadBrowserHelperObjects(helpers, nullptr);
     EXPECT_EQ(Rows(helpers, {"uniqueIdentifier", "name", "location", "imageIndex"}),
               (std::vector<std::string>{"{KNOWN}|Helper|/opt/h.so|", "{ORPHAN}|||"}))
         << "a missing server file leaves the icon unset; a missing class leaves only the id";
@@ -137,7 +137,7 @@ TEST_F(RegistryCollectorsTest, ComObjectsTakeTheirClassNameAndServer) {
     Put(TRootKey::LocalMachine, dpf + "\\DownloadInformation",
         TRegValue::FromString("CODEBASE", "http://x/y.cab"));
     TDataTable& dpfTable = *data->CurrentSourceOf(idDownloadedProgramFiles);
-    TDataUtilities::LoadDownloadedProgramFiles(dpfTable, nullptr);
+    TRegistryCollectors::LoadDownloadedProgramFiles(dpfTable, nullptr);
     EXPECT_EQ(Rows(dpfTable, {"name", "version", "codebase", "imageIndex"}),
               (std::vector<std::string>{
                   "Helper|1,0,0,1|http://x/y.cab|" +
@@ -148,7 +148,7 @@ TEST_F(RegistryCollectorsTest, ComObjectsTakeTheirClassNameAndServer) {
     Put(TRootKey::LocalMachine, sso, TRegValue::FromString("Tray", "{KNOWN}"));
     Put(TRootKey::LocalMachine, sso, TRegValue::FromBinary("Odd", {1, 2}));
     TDataTable& objects = *data->CurrentSourceOf(idShellServiceObjects);
-    TDataUtilities::LoadShellServiceObjects(objects, nullptr);
+    TRegistryCollectors::LoadShellServiceObjects(objects, nullptr);
     EXPECT_EQ(Rows(objects, {"name", "location"}), (std::vector<std::string>{"Tray|/opt/h.so"}));
     EXPECT_EQ(ui.errors.size(), 1u) << "the binary value stops the collector with a read error";
 }
@@ -158,8 +158,8 @@ TEST_F(RegistryCollectorsTest, ACustomRegistryItemMarksItsRowComplete) {
     TDataTable table("cdsRegistry");
     TTableLayouts::DefineRegistryTable(table, false);
     TProgress progress;
-    TDataUtilities::LoadCustomRegistryItem("Mine", TRootKey::CurrentUser, &progress, false, true,
-                                           table, "HKEY_CURRENT_USER\\Software\\Mine");
+    TRegistryCollectors::LoadCustomRegistryItem("Mine", TRootKey::CurrentUser, &progress, false,
+                                                true, table, "HKEY_CURRENT_USER\\Software\\Mine");
     EXPECT_EQ(Rows(table, {"path"}), std::vector<std::string>{"\\Software\\Mine\\Sub"});
     progress.Table().First();
     EXPECT_EQ(progress.Table().AsString("progress_str"), "100%");
@@ -170,21 +170,22 @@ TEST_F(RegistryCollectorsTest, AnImportedRegFileFeedsRunSoftwareAndCustomItems) 
     ASSERT_TRUE(registry->Apply(TRegFile::ParseFile(DRIFTSCOPE_TEST_DATA "/run_fixture.reg")).Ok());
     TDataTable& runTable = *data->CurrentSourceOf(idRun);
     runTable.SetIndexFieldNames("");
-    TDataUtilities::LoadRun(runTable, nullptr);
+    TRegistryCollectors::LoadRun(runTable, nullptr);
     EXPECT_EQ(Rows(runTable, {"rootKey", "name", "value"}),
               (std::vector<std::string>{"HKEY_LOCAL_MACHINE|Agent|/opt/agent/bin/agent --tray",
                                         "HKEY_LOCAL_MACHINE|(Default)|default",
                                         "HKEY_CURRENT_USER|Cleanup|%TMP%"}));
     TDataTable& software = *data->CurrentSourceOf(idSoftware);
     software.SetIndexFieldNames("");
-    TDataUtilities::LoadSoftware(software, nullptr);
+    TRegistryCollectors::LoadSoftware(software, nullptr);
     EXPECT_EQ(Rows(software, {"path"}),
               (std::vector<std::string>{"\\Software\\Microsoft", "\\Software\\Microsoft",
                                         "\\Software\\Vendor"}));
     TDataTable custom("cdsRegistry");
     TTableLayouts::DefineRegistryTable(custom, true);
-    TDataUtilities::LoadCustomRegistryItem("Vendor", TRootKey::CurrentUser, nullptr, true, true,
-                                           custom, "HKEY_CURRENT_USER\\Software\\Vendor");
+    TRegistryCollectors::LoadCustomRegistryItem("Vendor", TRootKey::CurrentUser, nullptr, true,
+                                                true, custom,
+                                                "HKEY_CURRENT_USER\\Software\\Vendor");
     EXPECT_EQ(Rows(custom, {"path", "name", "value"}),
               (std::vector<std::string>{"\\Software\\Vendor\\Tool\\Settings|Level|-1",
                                         "\\Software\\Vendor\\Tool\\Settings|Blob|0aff"}));

@@ -1,5 +1,5 @@
 #include "collector_test_support.h"
-#include "collectors/data_utilities.h"
+#include "collectors/process_collectors.h"
 #include "collectors/service_list.h"
 #include "platform/fake/fake_service_manager.h"
 
@@ -67,7 +67,7 @@ TEST_F(ServicesTest, RowsAndAFailingServiceManager) {
     TServicesScope scope(s);
     options.iconsEnabled = true;
     TDataTable& t = *data->CurrentSourceOf(idServices);
-    TDataUtilities::LoadServices(t, nullptr);
+    TProcessCollectors::LoadServices(t, nullptr);
     EXPECT_EQ(
         Rows(t, {"service", "type", "state", "imageIndex"}),
         (std::vector<std::string>{"cron|Own Process|Running|" + std::to_string(iiProgram),
@@ -75,7 +75,7 @@ TEST_F(ServicesTest, RowsAndAFailingServiceManager) {
 
     manager.result = TResult<std::vector<TServiceEntry>>::Error(TStatus::Failed, "no bus");
     t.EmptyTable();
-    TDataUtilities::LoadServices(t, nullptr);
+    TProcessCollectors::LoadServices(t, nullptr);
     EXPECT_EQ(t.RecordCount(), 0);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0].message, "Unable to open Services Control Manager.\r\nno bus");

@@ -1,6 +1,6 @@
 #include "collector_test_support.h"
-#include "collectors/data_utilities.h"
-#include "collectors/icon_manager.h"
+#include "collectors/system_information.h"
+#include "icons/icon_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST_F(SystemInformationTest, TwelveRowsInOrderWithAFailedNameLeftEmpty) {
     facts.timeZone = std::string(40, 'Z');
     TDataTable& t = data->SystemInformation();
     t.SetIndexFieldNames(""); // collection order
-    TDataUtilities::LoadSystemInformation(t);
+    TSystemInformation::LoadSystemInformation(t);
     EXPECT_EQ(
         Rows(t, {"name", "value"}),
         (std::vector<std::string>{
@@ -43,7 +43,7 @@ TEST_F(SystemInformationTest, SpecialFoldersFallBackAndTakeIconsOnlyWhenEnabled)
     TDataTable& t = data->SpecialFolders();
     t.SetIndexFieldNames("");
     options.iconsEnabled = false;
-    TDataUtilities::LoadSpecialFolders(t);
+    TSystemInformation::LoadSpecialFolders(t);
     const auto rows = Rows(t, {"name", "value", "imageIndex"});
     ASSERT_EQ(rows.size(), 41u);
     EXPECT_EQ(rows[0], "Desktop||");
@@ -54,7 +54,7 @@ TEST_F(SystemInformationTest, SpecialFoldersFallBackAndTakeIconsOnlyWhenEnabled)
     t.EmptyTable();
     options.iconsEnabled = true;
     facts.specialFolders[0x0C] = "/home/tester/Docs";
-    TDataUtilities::LoadSpecialFolders(t);
+    TSystemInformation::LoadSpecialFolders(t);
     const auto withIcons = Rows(t, {"name", "value", "imageIndex"});
     EXPECT_EQ(withIcons[30], "My Documents|/home/tester/Docs|-1");
     EXPECT_EQ(withIcons[34], "Program Files|/opt|" + std::to_string(iiFolder));
@@ -66,7 +66,7 @@ TEST_F(SystemInformationTest, DrivesWithoutSizeAreSkippedAndUnknownVolumesKeepTh
     TDriveInfo unknown{"/mnt/share", "Remote", false, "x", "y", "z", 1000, 1000};
     facts.drives = {root, empty, unknown};
     TDataTable& t = data->DiskDrivesSummary();
-    TDataUtilities::LoadDriveSummary(t);
+    TSystemInformation::LoadDriveSummary(t);
     EXPECT_EQ(Rows(t, {"drive", "driveType", "volumeLabel", "volumeSerialNumber", "fileSystem",
                        "percentUsed", "percentFree"}),
               (std::vector<std::string>{"/|Fixed|root|1A2B - 3C4D|ext4|75.00|25.00",
@@ -78,7 +78,7 @@ TEST_F(SystemInformationTest, EnvironmentStringsSplitAtTheFirstEqualsSign) {
                          " SPACED =x",   "NOEQUALS",      "   =blank"};
     TDataTable& t = *data->CurrentSourceOf(idEnvironmentVariables);
     t.SetIndexFieldNames("");
-    TDataUtilities::LoadEnvironmentVariables(t, nullptr);
+    TSystemInformation::LoadEnvironmentVariables(t, nullptr);
     EXPECT_EQ(Rows(t, {"name", "value"}),
               (std::vector<std::string>{"PATH|/usr/bin", "OPTS|a=b=c", " SPACED |x"}));
 }

@@ -1,8 +1,9 @@
 // The Linux backends on this machine: a temporary tree, /etc/hosts, the process
 // environment, the mounts and the trash.
 #include "../collectors/collector_test_support.h"
-#include "collectors/data_utilities.h"
-#include "collectors/file_utilities.h"
+#include "base/file_utilities.h"
+#include "collectors/file_collectors.h"
+#include "collectors/system_information.h"
 #include "platform/launcher.h"
 #include "platform/process_list.h"
 
@@ -50,8 +51,8 @@ TEST_F(PosixBackendTest, ATreeWithALinkLoopAndABadNameIsReadOnce) {
     std::ofstream(root / "bad\xff.txt") << "x";
     TDataTable table("cdsFolder");
     TdmMain::DefineFolderTable(table);
-    TDataUtilities::LoadCustomFolderItem("Tree", root.string(), nullptr, std::nullopt, 2, true,
-                                         table);
+    TFileCollectors::LoadCustomFolderItem("Tree", root.string(), nullptr, std::nullopt, 2, true,
+                                          table);
     std::vector<std::string> names = Rows(table, {"name", "size"});
     std::sort(names.begin(), names.end());
     const std::string r = root.string();
@@ -59,13 +60,13 @@ TEST_F(PosixBackendTest, ATreeWithALinkLoopAndABadNameIsReadOnce) {
                                       r + "/top.dll|2"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(TDataUtilities::CountFolderEntries(r, nullptr, true), 5);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries(r, nullptr, true), 5);
     EXPECT_TRUE(ui.errors.empty());
 }
 
 TEST_F(PosixBackendTest, HostsEnvironmentAndMountsOfThisMachine) {
     TDataTable& hosts = *data->CurrentSourceOf(idHostsFile);
-    TDataUtilities::LoadHostsFile(hosts, nullptr);
+    TFileCollectors::LoadHostsFile(hosts, nullptr);
     EXPECT_TRUE(ui.errors.empty());
     if (std::filesystem::exists("/etc/hosts")) {
         EXPECT_EQ(LogActions().back(), "End: loading: Hosts File");
@@ -78,17 +79,17 @@ TEST_F(PosixBackendTest, HostsEnvironmentAndMountsOfThisMachine) {
         expected += eq != std::string::npos && eq > 0 ? 1 : 0;
     }
     TDataTable& env = *data->CurrentSourceOf(idEnvironmentVariables);
-    TDataUtilities::LoadEnvironmentVariables(env, nullptr);
+    TSystemInformation::LoadEnvironmentVariables(env, nullptr);
     EXPECT_EQ(env.RecordCount(), expected);
 
     TDataTable& drives = data->DiskDrivesSummary();
-    TDataUtilities::LoadDriveSummary(drives);
+    TSystemInformation::LoadDriveSummary(drives);
     EXPECT_TRUE(drives.Locate("drive", {"/"})) << "the root filesystem is a drive";
     EXPECT_GT(drives.AsFloat(drives.FieldIndex("capacity")), 0.0);
     EXPECT_FALSE(drives.Locate("drive", {"/proc"}));
 
     TDataTable& info = data->SystemInformation();
-    TDataUtilities::LoadSystemInformation(info);
+    TSystemInformation::LoadSystemInformation(info);
     EXPECT_EQ(info.RecordCount(), 12);
     EXPECT_TRUE(ui.errors.empty());
 }

@@ -1,8 +1,8 @@
 #include "../app/app_fixture.h"
-#include "app/progress.h"
+#include "base/progress.h"
+#include "compare/comparison.h"
 #include "model/data_module.h"
-#include "model/text_utilities.h"
-#include "reports/grid_manager.h"
+#include "values/text_utilities.h"
 
 #include <gtest/gtest.h>
 

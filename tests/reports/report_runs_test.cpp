@@ -1,8 +1,8 @@
 #include "../app/model_fixture.h"
 #include "../support/zip_reader.h"
+#include "app/report_runs.h"
 #include "platform/fake/fake_launcher.h"
 #include "reports/excel_utilities.h"
-#include "reports/report_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,20 @@
+#include "actions/backup_names.h"
+
+#include "base/options.h"
+#include "base/services.h"
+#include "values/date_time.h"
+
+#include <filesystem>
+
+namespace driftscope {
+
+std::string TBackupNames::BackupFileName(std::string_view rootName, std::string_view keyName) {
+    const std::string folder =
+        Services().options != nullptr ? Services().options->folders.backups : std::string();
+    return (std::filesystem::path(folder) /
+            (std::string(rootName) + "_" + std::string(keyName) + "_" +
+             TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".reg"))
+        .string();
+}
+
+} // namespace driftscope
