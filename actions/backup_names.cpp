@@ -2,6 +2,7 @@
 
 #include "base/options.h"
 #include "base/services.h"
+#include "platform/file_paths.h"
 #include "values/date_time.h"
 
 #include <filesystem>
@@ -11,10 +12,10 @@ namespace driftscope {
 std::string TBackupNames::BackupFileName(std::string_view rootName, std::string_view keyName) {
     const std::string folder =
         Services().options != nullptr ? Services().options->folders.backups : std::string();
-    return (std::filesystem::path(folder) /
-            (std::string(rootName) + "_" + std::string(keyName) + "_" +
-             TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".reg"))
-        .string();
+    return TFilePaths::ToText(
+        TFilePaths::ToPath(folder) /
+        TFilePaths::ToPath(std::string(rootName) + "_" + std::string(keyName) + "_" +
+                           TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".reg"));
 }
 
 } // namespace driftscope

@@ -14,6 +14,7 @@
 #include "compare/comparison.h"
 #include "icons/icon_manager.h"
 #include "model/data_packet.h"
+#include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "values/text_utilities.h"
 
@@ -381,7 +382,7 @@ bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
         const std::string folder = IncludeTrailingDelimiter(BaselinesFolder());
         const std::string file =
             item->name + "_" + TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".xml";
-        TDataPacket::SaveToFile(*table, folder + file);
+        TDataPacket::SaveToFile(*table, TFilePaths::ToPath(folder + file));
         if (row != nullptr) {
             row->Step();
         }
@@ -444,7 +445,7 @@ bool TMainModel::LoadBaselineFile(const std::string& path, std::int32_t id) {
         if (table->Active()) {
             table->EmptyTable();
         }
-        TDataPacket::LoadFromFile(*table, path);
+        TDataPacket::LoadFromFile(*table, TFilePaths::ToPath(path));
         for (const char* hidden : {"imageIndex", "isBaseline", "modifiedFields"}) {
             const int f = table->FindField(hidden);
             if (f >= 0) {

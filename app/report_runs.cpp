@@ -11,6 +11,7 @@
 #include "base/progress.h"
 #include "base/services.h"
 #include "base/system_locations.h"
+#include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "reports/excel_utilities.h"
 #include "reports/excel_writer.h"
@@ -63,7 +64,8 @@ std::string Filled(std::string_view pattern, const std::string& value) {
 // Deletes an existing file to the recycle bin; false when it is still there.
 bool DeleteExisting(const std::string& file) {
     std::error_code ec;
-    return !std::filesystem::exists(file, ec) || TFileUtilities::RemoveFile(file, true);
+    return !std::filesystem::exists(TFilePaths::ToPath(file), ec) ||
+           TFileUtilities::RemoveFile(file, true);
 }
 
 // A run's merge file goes to the recycle bin before the run; false (told) when it stays.
@@ -195,7 +197,8 @@ std::string TReportRuns::MergedExportFileName(int format) {
 }
 
 std::string TReportRuns::WithFormatExtension(const std::string& fileName, int format) {
-    return std::filesystem::path(fileName).replace_extension(FileExtension(format)).string();
+    return TFilePaths::ToText(
+        TFilePaths::ToPath(fileName).replace_extension(FileExtension(format)));
 }
 
 void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector<TLines>& headers,
@@ -330,7 +333,7 @@ TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
     const std::string action = "export";
     try {
         std::error_code ec;
-        if (std::filesystem::exists(file, ec)) {
+        if (std::filesystem::exists(TFilePaths::ToPath(file), ec)) {
             if (!choices.chosenWithBrowse &&
                 TMessageDialog::ShowMessageDialog(
                     Filled("%s already exists.  Do you want to replace it?", file),
@@ -345,7 +348,8 @@ TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
             }
         }
         const std::string images = file + "_images";
-        if (std::filesystem::exists(images, ec) && !TFileUtilities::RemoveFile(images, true)) {
+        if (std::filesystem::exists(TFilePaths::ToPath(images), ec) &&
+            !TFileUtilities::RemoveFile(images, true)) {
             TMessageDialog::ShowMessageDialog("Process aborted.\r\n" +
                                                   Filled("Unable to delete folder %s", images),
                                               TMsgKind::Warning, mbOK, mrOk);
@@ -434,7 +438,7 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
             }
         }
         std::error_code ec;
-        if (writeMerged && std::filesystem::exists(choices.mergeFile, ec)) {
+        if (writeMerged && std::filesystem::exists(TFilePaths::ToPath(choices.mergeFile), ec)) {
             summary.generated.push_back(choices.mergeFile);
             if (choices.openFiles) {
                 OpenMerged(choices.mergeFile, choices.format, false);

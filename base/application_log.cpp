@@ -3,6 +3,7 @@
 #include "base/services.h"
 #include "model/data_packet.h"
 #include "model/table_layouts.h"
+#include "platform/file_paths.h"
 #include "platform/process_info.h"
 #include "platform/user_folders.h"
 #include "values/text_utilities.h"
@@ -53,7 +54,7 @@ std::filesystem::path TApplicationLog::DefaultFolder() {
 }
 
 std::string TApplicationLog::TitleFromProgramFile(const std::filesystem::path& programFile) {
-    std::string title = programFile.stem().string();
+    std::string title = TFilePaths::ToText(programFile.stem());
     for (std::size_t i = 1; i < title.size(); ++i) {
         title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
     }
@@ -110,7 +111,7 @@ bool TApplicationLog::SaveCopy(std::string_view fileName) {
         return false;
     }
     try {
-        const std::filesystem::path path{std::string(name)};
+        const std::filesystem::path path = TFilePaths::ToPath(name);
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !std::filesystem::remove(path, ec)) {
             return false;

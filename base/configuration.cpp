@@ -5,6 +5,7 @@
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "model/item.h"
+#include "platform/file_paths.h"
 #include "platform/registry_key.h"
 #include "values/text_utilities.h"
 
@@ -126,7 +127,7 @@ void TConfiguration::LoadFolders() {
             const std::string path = key->ReadString(name);
             std::error_code ec;
             // A stored folder that no longer exists is ignored; the default stays.
-            if (std::filesystem::is_directory(path, ec)) {
+            if (std::filesystem::is_directory(TFilePaths::ToPath(path), ec)) {
                 *FolderField(Options().folders, name) = path;
             }
         }
@@ -322,8 +323,8 @@ bool TConfiguration::CreateWorkingFolders() {
     for (const std::string* folder :
          {&f.baselines, &f.quarantine, &f.reports, &f.backups, &f.webSearch}) {
         std::error_code ec;
-        std::filesystem::create_directories(*folder, ec);
-        if (!std::filesystem::is_directory(*folder, ec)) {
+        std::filesystem::create_directories(TFilePaths::ToPath(*folder), ec);
+        if (!std::filesystem::is_directory(TFilePaths::ToPath(*folder), ec)) {
             TMessageDialog::ShowMessageDialog("Cannot create folder: " + *folder +
                                                   "\r\n\r\nThe application will terminate.",
                                               TMsgKind::Error, mbOK, mrOk);

@@ -2,6 +2,7 @@
 
 #include "base/message_dialog.h"
 #include "base/services.h"
+#include "platform/file_paths.h"
 #include "platform/launcher.h"
 #include "values/text_utilities.h"
 
@@ -11,7 +12,7 @@ namespace driftscope {
 
 bool TDesktop::OpenFile(const std::string& path, bool /*showNormal*/) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::exists(TFilePaths::ToPath(path), ec)) {
         TMessageDialog::ShowMessageDialog("File not found:\r\n" + path, TMsgKind::Warning, mbOK,
                                           mrOk);
         return false;
@@ -42,7 +43,7 @@ bool TDesktop::SendMail(const std::string& subject, const std::string& body,
     for (const std::string& a : attachments) {
         const std::string path(TTextUtilities::Trim(a));
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
+        if (!std::filesystem::exists(TFilePaths::ToPath(path), ec)) {
             failure = "MAPI_E_ATTACHMENT_NOT_FOUND - " + path;
             break;
         }

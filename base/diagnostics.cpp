@@ -2,6 +2,7 @@
 
 #include "base/configuration.h"
 #include "base/services.h"
+#include "platform/file_paths.h"
 #include "platform/process_info.h"
 #include "platform/system_facts.h"
 #include "values/date_time.h"
@@ -43,7 +44,7 @@ void TDiagnostics::AppendApplicationInformation(std::vector<std::string>& lines)
     lines.push_back(Heading("Application Information"));
     lines.push_back(std::string("Title: ") + kProductName);
     lines.push_back("Version: " + TConfiguration::VersionText(true));
-    lines.push_back("File: " + program.filename().string());
+    lines.push_back("File: " + TFilePaths::ToText(program.filename()));
     lines.push_back("File Date: " + fileDate);
 }
 

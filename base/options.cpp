@@ -1,4 +1,5 @@
 #include "base/options.h"
+#include "platform/file_paths.h"
 
 #include <cmath>
 #include <cstring>
@@ -120,11 +121,11 @@ TColor TTheme::ResolveColor(TColor color) {
 void TFolders::ResetToDefaults(const std::filesystem::path& appDataFolder,
                                const std::filesystem::path& programFolder) {
     const std::filesystem::path base = appDataFolder / "Driftscope";
-    baselines = (base / "baselines").string();
-    quarantine = (base / "quarantine").string();
-    reports = (base / "reports").string();
-    backups = (base / "backups").string();
-    webSearch = (programFolder / "webSearch").string();
+    baselines = TFilePaths::ToText(base / "baselines");
+    quarantine = TFilePaths::ToText(base / "quarantine");
+    reports = TFilePaths::ToText(base / "reports");
+    backups = TFilePaths::ToText(base / "backups");
+    webSearch = TFilePaths::ToText(programFolder / "webSearch");
 }
 
 } // namespace driftscope

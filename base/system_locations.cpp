@@ -1,6 +1,7 @@
 #include "base/system_locations.h"
 
 #include "base/services.h"
+#include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
@@ -42,7 +43,7 @@ std::string TSystemLocations::TempFolder() {
     }
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string() : temp.string();
+    return ec ? std::string() : TFilePaths::ToText(temp);
 }
 
 std::string TSystemLocations::UserProfileFolder() {

@@ -3,6 +3,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "model/item.h"
+#include "platform/file_paths.h"
 #include "platform/process_info.h"
 #include "values/text_utilities.h"
 
@@ -157,8 +158,9 @@ int TIconManager::DriveIconIndex(const std::string& driveType) {
 }
 
 int TIconManager::ProgramFolderIconIndex() {
-    return Cached(15,
-                  [] { return FileIconIndex(TProcessInfo::ProgramFile().parent_path().string()); });
+    return Cached(15, [] {
+        return FileIconIndex(TFilePaths::ToText(TProcessInfo::ProgramFile().parent_path()));
+    });
 }
 
 void TIconManager::ResetCache() {

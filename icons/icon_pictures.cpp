@@ -2,6 +2,7 @@
 
 #include "base/exception_handler.h"
 #include "icons/jpeg_writer.h"
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include "icons/icon_manager.h"
@@ -279,7 +280,7 @@ bool TIconPictures::IconToJpeg(int iconIndex, const std::string& file) {
     try {
         TJpegWriter::WriteRgb(file, Rgb(iconIndex), kSize, kSize, 100);
         std::error_code ec;
-        return std::filesystem::exists(file, ec);
+        return std::filesystem::exists(TFilePaths::ToPath(file), ec);
     } catch (...) {
         TExceptionHandler::HandleCurrent();
         return false;

@@ -1,4 +1,5 @@
 #include "icons/jpeg_writer.h"
+#include "platform/file_paths.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -69,7 +70,7 @@ void TJpegWriter::WriteRgb(const std::string& file, const std::vector<std::uint8
     if (!encoded) {
         throw std::runtime_error("Unable to encode the picture for " + file);
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(TFilePaths::ToPath(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(size));
     out.close();
     if (!out) {

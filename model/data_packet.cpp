@@ -1,5 +1,6 @@
 #include "model/data_packet.h"
 
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <expat.h>
@@ -207,15 +208,6 @@ void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
     });
     out.append("</ROWDATA></DATAPACKET>\n");
 }
-
-struct TFileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) {
-            std::fclose(f);
-        }
-    }
-};
-using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 struct TParserDeleter {
     void operator()(XML_Parser p) const { XML_ParserFree(p); }
@@ -557,10 +549,10 @@ void TDataPacket::SaveToFile(const TDataTable& table, const std::filesystem::pat
     const auto fail = [&](const std::string& what) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
-        throw EDataPacketError("Unable to write " + path.string() + ": " + what);
+        throw EDataPacketError("Unable to write " + TFilePaths::ToText(path) + ": " + what);
     };
     {
-        TFileHandle file(std::fopen(temp.string().c_str(), "wb"));
+        TFilePtr file = OpenCFile(temp, "wb");
         if (!file) {
             fail(std::strerror(errno));
         }
@@ -618,20 +610,21 @@ void TDataPacket::LoadFromFile(TDataTable& table, const std::filesystem::path& p
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            throw EDataPacketError("Unable to open data packet " + path.string());
+            throw EDataPacketError("Unable to open data packet " + TFilePaths::ToText(path));
         }
-        TPacketReader reader{path.string()};
+        TPacketReader reader{TFilePaths::ToText(path)};
         bool ok = true;
         bool last = false;
         while (ok && !last) {
             void* buf = XML_GetBuffer(reader.Parser(), static_cast<int>(kChunk));
             if (buf == nullptr) {
-                throw EDataPacketError("Out of memory reading data packet " + path.string());
+                throw EDataPacketError("Out of memory reading data packet " +
+                                       TFilePaths::ToText(path));
             }
             in.read(static_cast<char*>(buf), static_cast<std::streamsize>(kChunk));
             const auto n = in.gcount();
             if (in.bad()) {
-                throw EDataPacketError("Unable to read data packet " + path.string());
+                throw EDataPacketError("Unable to read data packet " + TFilePaths::ToText(path));
             }
             last = in.eof();
             ok = XML_ParseBuffer(reader.Parser(), static_cast<int>(n),

@@ -16,8 +16,10 @@ public:
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
 private:
-    explicit TInstanceLock(int handle) : handle_(handle) {}
-    int handle_;
+    // What the system holds while the lock is taken; each backend defines it.
+    struct THeld;
+    explicit TInstanceLock(std::unique_ptr<THeld> held);
+    std::unique_ptr<THeld> held_;
 };
 
 } // namespace driftscope

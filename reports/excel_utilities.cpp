@@ -3,6 +3,7 @@
 #include "base/application_log.h"
 #include "base/desktop.h"
 #include "base/exception_handler.h"
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <xlsxwriter.h>
@@ -129,6 +130,7 @@ void TWorkbook::Save(const std::string& fileName) const {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
+    // The library takes its file name as UTF-8 text.
     std::unique_ptr<lxw_workbook, TWorkbookCloser> book(workbook_new_opt(temp.c_str(), &options));
     if (!book) {
         throw std::runtime_error("Unable to create the workbook " + fileName);
@@ -233,10 +235,10 @@ void TWorkbook::Save(const std::string& fileName) const {
     const lxw_error closed = workbook_close(book.release());
     if (closed != LXW_NO_ERROR) {
         std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        std::filesystem::remove(TFilePaths::ToPath(temp), ec);
         throw std::runtime_error("Unable to write " + fileName + ": " + lxw_strerror(closed));
     }
-    std::filesystem::rename(temp, fileName);
+    std::filesystem::rename(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
 }
 
 void TExcelUtilities::FormatRange(TWorksheet& sheet, TExcelFormatSettings& settings) {

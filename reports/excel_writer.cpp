@@ -5,6 +5,7 @@
 #include "base/progress.h"
 #include "base/services.h"
 #include "icons/icon_pictures.h"
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
@@ -120,9 +121,9 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                 if (c == 0 && icons) {
                     const int index = cells[fIcon].IsNull() ? 0 : cells[fIcon].Integer();
                     if (index > 0 && !images.empty()) {
-                        const std::string file = (std::filesystem::path(images) /
-                                                  (table.CellText(fIcon, cells[fIcon]) + ".jpg"))
-                                                     .string();
+                        const std::string file = TFilePaths::ToText(
+                            TFilePaths::ToPath(images) /
+                            TFilePaths::ToPath(table.CellText(fIcon, cells[fIcon]) + ".jpg"));
                         if (pictures.count(index) != 0 || TIconPictures::IconToJpeg(index, file)) {
                             pictures.insert(index);
                             sheet.AddPicture(row, 1, file, 2, 11, 11);
@@ -160,7 +161,7 @@ bool TExcelWriter::ExportExcel(const std::vector<TGridView>& grids,
         TWorkbook* book = append ? TExcelUtilities::OpenWorkbook(fileName) : nullptr;
         if (book == nullptr) {
             std::error_code ec;
-            if (append && std::filesystem::exists(fileName, ec)) {
+            if (append && std::filesystem::exists(TFilePaths::ToPath(fileName), ec)) {
                 // Only workbooks written in this run can be extended; anything else is left
                 // untouched rather than replaced.
                 throw std::runtime_error("Unable to add to the workbook " + fileName +

@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "base/theme_texts.h"
 #include "icons/icon_pictures.h"
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
@@ -155,9 +156,9 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                 const int index = cells[fIcon].Integer();
                 auto it = iconTags.find(index);
                 if (it == iconTags.end()) {
-                    const std::string file = (std::filesystem::path(images) /
-                                              (table.CellText(fIcon, cells[fIcon]) + ".jpg"))
-                                                 .string();
+                    const std::string file = TFilePaths::ToText(
+                        TFilePaths::ToPath(images) /
+                        TFilePaths::ToPath(table.CellText(fIcon, cells[fIcon]) + ".jpg"));
                     it = iconTags
                              .emplace(index,
                                       TIconPictures::IconToJpeg(index, file)
@@ -213,8 +214,9 @@ bool THtmlWriter::ExportHtml(const std::vector<TGridView>& grids,
     try {
         LogRecord("Start: " + action);
         std::error_code ec;
-        const bool extend = append && std::filesystem::exists(fileName, ec) &&
-                            std::filesystem::file_size(fileName, ec) > 0;
+        const std::filesystem::path path = TFilePaths::ToPath(fileName);
+        const bool extend =
+            append && std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0;
         TLines old = extend ? TLinesFile::Read(fileName) : TLines();
         TLinesFile lines(fileName);
         if (extend) {

@@ -6,6 +6,7 @@
 #include "base/progress.h"
 #include "base/services.h"
 #include "model/data_module.h"
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <filesystem>
@@ -32,7 +33,7 @@ void AppendField(std::string& line, std::string_view text, char delimiter) {
 } // namespace
 
 TLines TLinesFile::Read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(TFilePaths::ToPath(file), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     TLines lines;
     for (std::string& line : TTextUtilities::Split(text, '\n')) {
@@ -56,7 +57,7 @@ void TLineOutput::AddJoined(std::initializer_list<std::string_view> pieces) {
 }
 
 TLinesFile::TLinesFile(std::string file) : file_(std::move(file)), temp_(file_ + ".tmp") {
-    out_.open(temp_, std::ios::binary | std::ios::trunc);
+    out_.open(TFilePaths::ToPath(temp_), std::ios::binary | std::ios::trunc);
     if (!out_) {
         throw std::runtime_error("Unable to write " + file_);
     }
@@ -66,7 +67,7 @@ TLinesFile::~TLinesFile() {
     if (!committed_) {
         out_.close();
         std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        std::filesystem::remove(TFilePaths::ToPath(temp_), ec);
     }
 }
 
@@ -100,7 +101,7 @@ void TLinesFile::Commit() {
     if (!out_) {
         throw std::runtime_error("Unable to write " + file_);
     }
-    std::filesystem::rename(temp_, file_);
+    std::filesystem::rename(TFilePaths::ToPath(temp_), TFilePaths::ToPath(file_));
     committed_ = true;
 }
 
@@ -138,8 +139,8 @@ bool TGridView::IconsApply() const {
 std::string TGridView::ImagesFolder(const std::string& fileName) {
     const std::string images = fileName + "_images";
     std::error_code ec;
-    std::filesystem::create_directories(images, ec);
-    return std::filesystem::is_directory(images, ec) ? images : std::string();
+    std::filesystem::create_directories(TFilePaths::ToPath(images), ec);
+    return std::filesystem::is_directory(TFilePaths::ToPath(images), ec) ? images : std::string();
 }
 
 std::string TTextWriter::ViewLabel(const TGridView& grid) {
@@ -222,10 +223,10 @@ bool TTextWriter::ExportText(const std::vector<TGridView>& grids,
     try {
         LogRecord("Start: " + action);
         std::error_code ec;
-        const TLines old =
-            append && std::filesystem::exists(fileName, ec) ? TLinesFile::Read(fileName) : TLines();
+        const bool extend = append && std::filesystem::exists(TFilePaths::ToPath(fileName), ec);
+        const TLines old = extend ? TLinesFile::Read(fileName) : TLines();
         TLinesFile lines(fileName);
-        if (append && std::filesystem::exists(fileName, ec)) {
+        if (extend) {
             for (const std::string& line : old) {
                 lines.Add(line);
             }

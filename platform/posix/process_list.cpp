@@ -1,4 +1,5 @@
 #include "platform/process_list.h"
+#include "platform/posix/process_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,3 +1,4 @@
+#include "platform/posix/process_text.h"
 #include "platform/process_list.h"
 
 #include <fcntl.h>

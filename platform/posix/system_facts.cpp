@@ -1,4 +1,5 @@
 #include "platform/system_facts.h"
+#include "platform/posix/system_facts_text.h"
 
 #include "values/text_utilities.h"
 

@@ -6,8 +6,8 @@
 #include "base/user_interface.h"
 #include "model/item.h"
 #include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
-#include "platform/posix/sqlite_registry.h"
 
 #include "../platform/registry_test_support.h"
 
@@ -57,7 +57,7 @@ class TAppTest : public TTempFolderTest {
 protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
-        registry = std::make_unique<TSqliteRegistry>(dir_ / "registry.db");
+        registry = std::make_unique<TFakeRegistry>();
         catalogue = TItemManager::CreateWithGeneralItems();
         options.folders.ResetToDefaults(dir_ / "data", dir_ / "program");
         log = std::make_unique<TApplicationLog>("Driftscope", dir_);
@@ -91,7 +91,7 @@ protected:
         return actions;
     }
 
-    std::unique_ptr<TSqliteRegistry> registry;
+    std::unique_ptr<TFakeRegistry> registry;
     TFakeFileSystem files;
     TFakeSystemFacts facts;
     std::unique_ptr<TItemManager> catalogue;

@@ -25,20 +25,3 @@ TEST(Diagnostics, SectionsCarryTheirHeadingsAndLabels) {
     EXPECT_EQ(lines[15], "");
     EXPECT_EQ(lines[16], "[ADD COMMENTS HERE]");
 }
-
-TEST(Diagnostics, OsReleaseAndKernelTexts) {
-    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease(
-                  "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
-              "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease("PRETTY_NAME=Alpine=Linux\n"),
-              "Alpine=Linux");
-    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease("NAME=x\n"), "");
-    std::string version;
-    std::string build;
-    TSystemFactsText::SplitKernelRelease("6.1.0-18-amd64", version, build);
-    EXPECT_EQ(version, "6.1");
-    EXPECT_EQ(build, "0");
-    TSystemFactsText::SplitKernelRelease("5.15.153.1-microsoft-standard-WSL2", version, build);
-    EXPECT_EQ(version, "5.15");
-    EXPECT_EQ(build, "153");
-}

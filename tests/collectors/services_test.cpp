@@ -2,6 +2,7 @@
 #include "collectors/process_collectors.h"
 #include "collectors/service_list.h"
 #include "platform/fake/fake_service_manager.h"
+#include "platform/posix/process_text.h"
 
 #include <gtest/gtest.h>
 

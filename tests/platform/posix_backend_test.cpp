@@ -5,6 +5,8 @@
 #include "collectors/file_collectors.h"
 #include "collectors/system_information.h"
 #include "platform/launcher.h"
+#include "platform/posix/process_text.h"
+#include "platform/posix/system_facts_text.h"
 #include "platform/process_list.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +166,21 @@ TEST(PosixProcesses, ExecutableMappingsOfMapsText) {
                              "7f03-7f04 r-xp 00002000 08:01 1 /usr/bin/prog\n";
     EXPECT_EQ(TProcessText::ExecutableMappings(maps),
               (std::vector<std::string>{"/usr/bin/prog", "/usr/lib/lib with blank.so"}));
+}
+
+TEST(PosixSystemFacts, OsReleaseAndKernelTexts) {
+    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease(
+                  "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease("PRETTY_NAME=Alpine=Linux\n"),
+              "Alpine=Linux");
+    EXPECT_EQ(TSystemFactsText::PrettyNameFromOsRelease("NAME=x\n"), "");
+    std::string version;
+    std::string build;
+    TSystemFactsText::SplitKernelRelease("6.1.0-18-amd64", version, build);
+    EXPECT_EQ(version, "6.1");
+    EXPECT_EQ(build, "0");
+    TSystemFactsText::SplitKernelRelease("5.15.153.1-microsoft-standard-WSL2", version, build);
+    EXPECT_EQ(version, "5.15");
+    EXPECT_EQ(build, "153");
 }

@@ -1,4 +1,4 @@
-#include "platform/posix/sqlite_registry.h"
+#include "platform/fake/fake_registry.h"
 #include "platform/registry_file.h"
 #include "registry_test_support.h"
 
@@ -35,7 +35,7 @@ const char* const kSample = "Windows Registry Editor Version 5.00\r\n"
 } // namespace
 
 TEST_F(RegFileTest, ImportsEveryValueFormAndExportsItBack) {
-    TSqliteRegistry reg(dir_ / "a.db");
+    TFakeRegistry reg;
     ASSERT_TRUE(reg.Apply(TRegFile::Parse(kSample)).Ok());
     EXPECT_EQ(reg.ReadValue(HKCU, "Software\\Sample", "").value.AsString(), "default");
     EXPECT_EQ(reg.ReadValue(HKCU, "Software\\Sample", "Path").value.AsString(),
@@ -55,7 +55,7 @@ TEST_F(RegFileTest, ImportsEveryValueFormAndExportsItBack) {
         ASSERT_TRUE(text.Ok());
         const auto file = dir_ / "out.reg";
         TRegFile::SaveText(file, text.value, format);
-        TSqliteRegistry copy(dir_ / (format == TRegFileFormat::Version5 ? "b.db" : "c.db"));
+        TFakeRegistry copy;
         ASSERT_TRUE(copy.Apply(TRegFile::ParseFile(file)).Ok());
         const auto original = reg.EnumValues(HKCU, "Software\\Sample").value;
         EXPECT_EQ(copy.EnumValues(HKCU, "Software\\Sample").value, original);
@@ -64,7 +64,7 @@ TEST_F(RegFileTest, ImportsEveryValueFormAndExportsItBack) {
 }
 
 TEST_F(RegFileTest, DeletionsRemoveKeysAndValues) {
-    TSqliteRegistry reg(dir_ / "a.db");
+    TFakeRegistry reg;
     reg.Apply(TRegFile::Parse(kSample));
     ASSERT_TRUE(reg.Apply(TRegFile::Parse("REGEDIT4\n[-HKEY_CURRENT_USER\\Software\\Sample\\Sub]\n"
                                           "[HKEY_CURRENT_USER\\Software\\Sample]\n\"Count\"=-\n"

@@ -1,4 +1,4 @@
-#include "platform/process_list.h"
+#include "platform/posix/process_text.h"
 
 #include "values/text_utilities.h"
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace driftscope {
+
+// Texts are UTF-8 inside the program. Every file the program names goes through these, so
+// that folders with letters beyond ASCII work also where the system's narrow file names are
+// not UTF-8 (Windows reads a plain narrow path in its ANSI code page).
+class TFilePaths {
+public:
+    static std::filesystem::path ToPath(std::string_view text);
+    static std::string ToText(const std::filesystem::path& path);
+};
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const;
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+// A C stream on a path (with the system's wide-character call where it has one); none when
+// the file cannot be opened, with errno telling why.
+TFilePtr OpenCFile(const std::filesystem::path& path, const char* mode);
+
+} // namespace driftscope
