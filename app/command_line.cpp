@@ -11,14 +11,13 @@
 #include "values/text_utilities.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace driftscope {
 namespace {
 
 // The items an argument names: one by name or id, or every item with baselines for 0.
-// False when a name names no item.
+// False when a name or an id names no item.
 bool Targets(TMainModel& model, const std::string& argument, int number,
              std::vector<std::int32_t>& ids) {
     TItemManager& catalogue = model.Catalogue();
@@ -29,6 +28,9 @@ bool Targets(TMainModel& model, const std::string& argument, int number,
         }
         ids.push_back(item->id);
     } else if (number != 0) {
+        if (catalogue.FindById(number) == nullptr && number != idReport) {
+            return false;
+        }
         ids.push_back(number);
     } else {
         for (int i = 0; i < catalogue.Count(); ++i) {
@@ -101,7 +103,11 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                                Targets(model, target, number, ids);
             if (!valid) {
                 ++errors;
-                LogRecord("ERROR: Invalid command line parameter(s): " + argument, true);
+                if (wellFormed && number == -1 && model.IsUnavailableCustomItem(target)) {
+                    LogRecord("ERROR: Custom item not available: " + target, true);
+                } else {
+                    LogRecord("ERROR: Invalid command line parameter(s): " + argument, true);
+                }
                 continue;
             }
             for (const std::int32_t id : ids) {
@@ -109,7 +115,13 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                     continue;
                 }
                 if (letter == 'b' || letter == 'B') {
-                    model.CreateBaseline(id, nullptr);
+                    if (!model.CreateBaseline(id, nullptr)) {
+                        ++errors;
+                        const TItem* item = model.Catalogue().FindById(id);
+                        LogRecord("ERROR: No baseline created for: " +
+                                      (item != nullptr ? item->name : std::to_string(id)),
+                                  true);
+                    }
                     continue;
                 }
                 const TItem* item = model.Catalogue().FindById(id);
@@ -123,14 +135,31 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                     continue;
                 }
                 const TBaselineNode node = *latest;
-                model.LoadBaselineNode(id, node, nullptr);
-                differences += std::abs(model.CompareItem(id, &node, nullptr, false));
-                TReportRuns::ExportComparisonReport(
-                    model, format, TReportRuns::ComparisonFileName(item->name, format), false);
+                const bool loaded = model.LoadBaselineNode(id, node, nullptr);
+                const int result = loaded ? model.CompareItem(id, &node, nullptr, false) : -1;
+                if (result < 0) {
+                    // A failed item counts as an error, never as a number of differences;
+                    // its report says that it failed rather than listing rows.
+                    ++errors;
+                    const std::string reason =
+                        loaded ? "the current data is incomplete (see the log)"
+                               : "the baseline could not be read: " + node.file.Path();
+                    LogRecord("ERROR: Comparison failed for " + item->name + ": " + reason, true);
+                    model.ReportFailure(id, reason);
+                } else {
+                    differences += result;
+                }
+                if (!TReportRuns::ExportComparisonReport(
+                        model, format, TReportRuns::ComparisonFileName(item->name, format),
+                        false)) {
+                    ++errors;
+                }
             }
         }
         LogRecord("End: " + action);
-        return diffAsErrors ? differences : errors;
+        // Errors (invalid arguments, items without a baseline, failed items) always count:
+        // a typo in a scheduled script must not read as "no changes".
+        return diffAsErrors ? differences + errors : errors;
     } catch (const std::exception& e) {
         std::string line;
         for (const std::string& a : arguments) {

@@ -18,8 +18,9 @@ public:
     static bool IsKnownSwitch(std::string_view text);
     // Every character a digit or "-" (so the empty text too).
     static bool IsNumberText(std::string_view text);
-    // Returns the exit code: invalid arguments plus items without a baseline, or with
-    // "/diffAsErrors" the number of differences; kFailedRun when the run broke off.
+    // Returns the exit code: the errors (invalid arguments, items without a baseline, items
+    // that failed), with "/diffAsErrors" plus the number of differences; kFailedRun when the
+    // run broke off.
     static int ProcessCommandLine(TMainModel& model, const std::vector<std::string>& arguments);
 };
 

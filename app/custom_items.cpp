@@ -199,20 +199,27 @@ void TCustomItems::StoreCustomItem(const TCustomItemDefinition& d) {
     }
 }
 
-bool TCustomItems::CheckName(std::string_view name) {
+std::string TCustomItems::NameProblem(std::string_view name) {
     if (TTextUtilities::Trim(name).empty()) {
-        return Warn("Please enter a name for the custom item.");
+        return "Please enter a name for the custom item.";
     }
     if (TTextUtilities::CharCount(name) > kMaxNameLength) {
-        return Warn("A custom item name can have at most 25 characters.");
+        return "A custom item name can have at most 25 characters.";
     }
     if (IsReservedItemName(name)) {
-        return Warn(NameInUse(name));
+        return NameInUse(name);
     }
     if (name.find('_') != std::string_view::npos ||
         name.find_first_of(kForbidden) != std::string_view::npos) {
-        return Warn("A custom item name cannot contain any of the following characters:\r\n"
-                    "     \\ / : * ? \" < > | _");
+        return "A custom item name cannot contain any of the following characters:\r\n"
+               "     \\ / : * ? \" < > | _";
+    }
+    return {};
+}
+
+bool TCustomItems::CheckName(std::string_view name) {
+    if (const std::string problem = NameProblem(name); !problem.empty()) {
+        return Warn(problem);
     }
     for (const std::string& stored : DefinitionNames()) {
         if (TTextUtilities::SameText(stored, name)) {

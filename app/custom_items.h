@@ -55,6 +55,9 @@ public:
 
     // The wizard's checks. A failed check shows its warning and answers false.
     static bool CheckName(std::string_view name);
+    // What is wrong with a name by the naming rules alone (empty when nothing): checked again
+    // when a stored definition is built, since the store can be written by hand.
+    static std::string NameProblem(std::string_view name);
     static bool CheckFolder(const std::string& folder, bool subFolders,
                             const std::string& fileFilter);
     static bool CheckRegistry(const std::string& registryPath, bool subKeys);

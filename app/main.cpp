@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         TStartup startup(argc, argv, &CreateInteractiveUserInterface);
         if (const auto exitCode = startup.Begin()) {
             startup.Finish();
-            return *exitCode;
+            return TProcessInfo::ExitStatus(*exitCode);
         }
         const int code =
             startup.CommandLineMode()
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
         return TProcessInfo::ExitStatus(code);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Driftscope: %s\n", e.what());
-        return 1;
+        return TProcessInfo::ExitStatus(TCommandLine::kFailedRun);
     }
 }

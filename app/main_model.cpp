@@ -173,6 +173,13 @@ TItem* TMainModel::LoadCustomItem(const std::string& name) {
     const std::string action = "creating custom tree node for: " + name;
     try {
         LogRecord("Start: " + action);
+        // A definition written by hand that breaks the naming rules could clash with another
+        // item or name files outside the baselines folder: it is reported and kept.
+        if (const std::string problem = TCustomItems::NameProblem(name); !problem.empty()) {
+            LogRecord("ERROR: Custom item '" + name + "' not created: " + problem, true);
+            unavailableCustomItems_.push_back(name);
+            return nullptr;
+        }
         std::unique_ptr<TItem> built = TCustomItems::ReadCustomItem(name);
         if (!built) {
             LogRecord("End: " + action);
@@ -180,6 +187,13 @@ TItem* TMainModel::LoadCustomItem(const std::string& name) {
         }
         std::string missing;
         if (!TCustomItems::TargetExists(*built, missing)) {
+            // Unattended, a missing target (an unmounted share, a renamed folder) never costs
+            // the definition: the item fails and the run says so.
+            if (Services().CommandLineMode()) {
+                LogRecord("ERROR: Cannot create custom item '" + name + "': " + missing, true);
+                unavailableCustomItems_.push_back(name);
+                return nullptr;
+            }
             if (TMessageDialog::ShowMessageDialog(
                     "Cannot create custom item '" + name + "'.\r\n\r\n" + missing +
                         "\r\n\r\nRemove reference to custom item?",
@@ -445,6 +459,7 @@ bool TMainModel::LoadBaselineFile(const std::string& path, std::int32_t id) {
         if (table->Active()) {
             table->EmptyTable();
         }
+        item->baselineLoaded = false;
         TDataPacket::LoadFromFile(*table, TFilePaths::ToPath(path));
         for (const char* hidden : {"imageIndex", "isBaseline", "modifiedFields"}) {
             const int f = table->FindField(hidden);
@@ -668,6 +683,20 @@ bool TMainModel::CheckSharedDllFiles(std::int32_t id) {
                TMsgKind::Confirmation, mbYes | mbNo, mrYes) == mrYes;
 }
 
+bool TMainModel::IsUnavailableCustomItem(std::string_view name) const {
+    return std::any_of(unavailableCustomItems_.begin(), unavailableCustomItems_.end(),
+                       [name](const std::string& n) { return TTextUtilities::SameText(n, name); });
+}
+
+void TMainModel::ReportFailure(std::int32_t id, const std::string& reason) {
+    InitializeReportTables();
+    ConfigureReport(id);
+    if (const TItem* item = catalogue_.FindById(id)) {
+        AddReportLine("Comparison type:", item->name);
+    }
+    AddReportLine("Comparison failed:", reason);
+}
+
 int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgress* progress,
                             bool show) {
     if (node == nullptr) {
@@ -697,6 +726,10 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
         }
         // Rows a failed collection missed would show as removed: such data is incomplete.
         if (View(id)->collectionIncomplete) {
+            return -1;
+        }
+        // Without a baseline that was read whole every row would read as added.
+        if (!item->baselineLoaded) {
             return -1;
         }
         TDataTable* current = CurrentTable(id);

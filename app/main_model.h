@@ -106,6 +106,8 @@ public:
     bool CheckSharedDllFiles(std::int32_t id);
     void CloseReport();
     const TReportState& Report() const { return report_; }
+    // Fills the report page with only the header of a comparison that could not be made.
+    void ReportFailure(std::int32_t id, const std::string& reason);
 
     // Custom items. Their ids follow the report page without gaps: id = page index = the
     // tag of their menu entry and toolbar button.
@@ -114,6 +116,9 @@ public:
     // Builds one item with its page; none when there is no usable definition or its
     // target is missing (then the user may drop the definition).
     TItem* LoadCustomItem(const std::string& name);
+    // A stored definition that could not be built in this run (a bad name, or a missing
+    // target in command-line mode, where the definition is kept).
+    bool IsUnavailableCustomItem(std::string_view name) const;
     // After the wizard stored a definition (an empty name: it was cancelled): builds the
     // item, adds its commands and collects it.
     TItem* CreateCustomItem(const std::string& name, TProgress* progress);
@@ -136,6 +141,7 @@ private:
     TdmMain data_;
     std::vector<TItemViewState> views_;
     TReportState report_;
+    std::vector<std::string> unavailableCustomItems_;
     std::vector<TCustomCommand> customMenu_;
     std::vector<TCustomCommand> customToolbar_;
     std::array<std::unique_ptr<TDataTable>, 3> summary_;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "base/configuration.h"
 #include "base/exception_handler.h"
 #include "base/message_dialog.h"
@@ -39,7 +40,7 @@ std::optional<int> TStartup::Begin() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Driftscope cannot start: %s\n", e.what());
         log_->AddEntry("ERROR: " + std::string(e.what()), true);
-        return 1;
+        return TCommandLine::kFailedRun;
     }
     ui_ = commandLine ? std::make_unique<THeadlessUserInterface>()
                       : interactiveInterface_(argc_, argv_);
@@ -78,12 +79,14 @@ std::optional<int> TStartup::Begin() {
     try {
         log_->AddEntry("Start: creating main form");
         model_ = std::make_unique<TMainModel>(*catalogue_);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Driftscope cannot start: %s\n", e.what());
+        TExceptionHandler::HandleException(e);
+        return TCommandLine::kFailedRun;
     }
-    if (!TConfiguration::CreateWorkingFolders()) {
-        return 1;
+    if (std::string folder; !TConfiguration::CreateWorkingFolders(&folder)) {
+        std::fprintf(stderr, "Driftscope cannot start: cannot create folder %s\n", folder.c_str());
+        return TCommandLine::kFailedRun;
     }
     // The navigation tree: every general item's baselines are listed, then the custom items
     // are built with theirs.

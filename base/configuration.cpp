@@ -104,7 +104,9 @@ void TConfiguration::LoadSettings() {
                 o.theme = key->ReadString("theme");
             }
         }
-    } catch (const ERegistryError&) {
+    } catch (const ERegistryError& e) {
+        // The load ends here by its rules; the log says which value ended it.
+        LogRecord(std::string("WARNING: Settings not loaded past: ") + e.what());
         TDateTimeUtilities::SetDateFormatOption(o.dateFormat);
         return;
     }
@@ -126,9 +128,16 @@ void TConfiguration::LoadFolders() {
             }
             const std::string path = key->ReadString(name);
             std::error_code ec;
-            // A stored folder that no longer exists is ignored; the default stays.
+            // A stored folder that no longer exists is not used, and the run says so: its
+            // files (the baselines above all) are not the default folder's.
             if (std::filesystem::is_directory(TFilePaths::ToPath(path), ec)) {
                 *FolderField(Options().folders, name) = path;
+            } else {
+                const std::string text =
+                    std::string("The ") + name + " folder " + path + " does not exist; " +
+                    *FolderField(Options().folders, name) + " is used instead.";
+                LogRecord("ERROR: " + text, true);
+                TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbOK, mrOk);
             }
         }
     } catch (...) {
@@ -316,18 +325,23 @@ bool TConfiguration::CheckScreenResolution() {
                TMsgKind::Information, mbYes | mbNo, mrNo, 6) == mrYes;
 }
 
-bool TConfiguration::CreateWorkingFolders() {
+bool TConfiguration::CreateWorkingFolders(std::string* failedFolder) {
     const std::string action = "creating required application folders";
     LogRecord("Start: " + action);
     const TFolders& f = Options().folders;
-    for (const std::string* folder :
-         {&f.baselines, &f.quarantine, &f.reports, &f.backups, &f.webSearch}) {
+    // Only the user's own folders: the shipped ones (web-search pages) are never created, so
+    // a program in a folder the user cannot write still runs.
+    for (const std::string* folder : {&f.baselines, &f.quarantine, &f.reports, &f.backups}) {
         std::error_code ec;
         std::filesystem::create_directories(TFilePaths::ToPath(*folder), ec);
         if (!std::filesystem::is_directory(TFilePaths::ToPath(*folder), ec)) {
+            LogRecord("ERROR: Cannot create folder: " + *folder, true);
             TMessageDialog::ShowMessageDialog("Cannot create folder: " + *folder +
                                                   "\r\n\r\nThe application will terminate.",
                                               TMsgKind::Error, mbOK, mrOk);
+            if (failedFolder != nullptr) {
+                *failedFolder = *folder;
+            }
             return false;
         }
     }

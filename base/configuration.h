@@ -43,7 +43,9 @@ public:
 
     // Creates the working folders with their parents, in order; on failure tells the user
     // "Cannot create folder: ..." and returns false (the program then ends).
-    static bool CreateWorkingFolders();
+    // The baselines, quarantine, reports and backups folders; false (and the folder) when one
+    // cannot be created.
+    static bool CreateWorkingFolders(std::string* failedFolder = nullptr);
 };
 
 } // namespace driftscope

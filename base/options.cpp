@@ -125,7 +125,14 @@ void TFolders::ResetToDefaults(const std::filesystem::path& appDataFolder,
     quarantine = TFilePaths::ToText(base / "quarantine");
     reports = TFilePaths::ToText(base / "reports");
     backups = TFilePaths::ToText(base / "backups");
-    webSearch = TFilePaths::ToText(programFolder / "webSearch");
+    // Shipped with the program: beside it, or in the data folder of an installed program.
+    const std::filesystem::path installed = programFolder.parent_path() / "share" / "driftscope";
+    std::error_code ec;
+    webSearch =
+        TFilePaths::ToText(std::filesystem::is_directory(installed / "webSearch", ec) &&
+                                   !std::filesystem::is_directory(programFolder / "webSearch", ec)
+                               ? installed / "webSearch"
+                               : programFolder / "webSearch");
 }
 
 } // namespace driftscope

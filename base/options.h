@@ -83,8 +83,9 @@ struct TFolders {
     std::string backups;
     std::string webSearch;
 
-    // base = application-data folder + separator + "Driftscope" + separator; webSearch
-    // beside the program.
+    // base = application-data folder + separator + "Driftscope" + separator; webSearch, a
+    // folder shipped with the program, beside it or in "../share/driftscope" of an installed
+    // program.
     void ResetToDefaults(const std::filesystem::path& appDataFolder,
                          const std::filesystem::path& programFolder);
 };

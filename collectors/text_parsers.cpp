@@ -32,13 +32,19 @@ bool TTextParsers::ParseHostsLine(std::string_view line, std::string& ipAddress,
     if (gap != std::string_view::npos) {
         std::string_view rest = trimmed.substr(gap);
         rest = rest.substr(0, rest.find('#'));
-        std::string host;
+        // The names, joined with one space whatever blanks stood between them.
+        bool gapBefore = false;
         for (const char c : rest) {
-            if (c != ' ') {
-                host.push_back(c);
+            if (c == ' ' || c == '\t') {
+                gapBefore = !hostName.empty();
+            } else {
+                if (gapBefore) {
+                    hostName.push_back(' ');
+                    gapBefore = false;
+                }
+                hostName.push_back(c);
             }
         }
-        hostName = std::string(TTextUtilities::Trim(host));
     }
     return true;
 }

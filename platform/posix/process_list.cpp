@@ -33,10 +33,15 @@ public:
             if (linkError || exe.empty()) {
                 continue;
             }
+            // So is one whose program is gone ("/usr/bin/x (deleted)" after an upgrade, a
+            // memory file): its path names no file and cannot be made canonical.
             std::error_code canonicalError;
-            const auto canonical = std::filesystem::weakly_canonical(exe, canonicalError);
-            result.value.push_back({static_cast<std::uint32_t>(std::stoul(name)),
-                                    (canonicalError ? exe : canonical).string()});
+            const auto canonical = std::filesystem::canonical(exe, canonicalError);
+            if (canonicalError) {
+                continue;
+            }
+            result.value.push_back(
+                {static_cast<std::uint32_t>(std::stoul(name)), canonical.string()});
         }
         return result;
     }

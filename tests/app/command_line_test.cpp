@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -50,8 +51,17 @@ protected:
         };
         auto args = pointers(argv);
         auto env = pointers(environment);
+        // What the program says on its standard error goes to a file of its own.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errors = StandardErrorFile().string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), env.data()) != 0) {
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             return -1;
         }
         int status = 0;
@@ -59,6 +69,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::filesystem::path Data() const { return dir_ / "home" / "data" / "Driftscope"; }
+    std::filesystem::path StandardErrorFile() const { return dir_ / "stderr.txt"; }
+    // Stores a custom folder item's definition in the program's registry store.
+    static void DefineFolderItem(const std::filesystem::path& home, const std::string& name,
+                                 const std::filesystem::path& folder) {
+        std::filesystem::create_directories(home / "config" / "driftscope");
+        TSqliteRegistry store(home / "config" / "driftscope" / "registry.db");
+        const std::string key = "Software\\Driftscope\\custom\\" + name;
+        for (const TRegValue& v :
+             {TRegValue::FromDword("type", 0), TRegValue::FromString("folder", folder.string()),
+              TRegValue::FromDword("folderContent", 2), TRegValue::FromDword("subFolders", 0),
+              TRegValue::FromDword("startup", 0)}) {
+            ASSERT_TRUE(store.WriteValue(TRootKey::CurrentUser, key, v).Ok());
+        }
+    }
+    static bool Defined(const std::filesystem::path& home, const std::string& name) {
+        TSqliteRegistry store(home / "config" / "driftscope" / "registry.db");
+        return store.KeyExists(TRootKey::CurrentUser, "Software\\Driftscope\\custom\\" + name)
+            .value;
+    }
     static std::string Read(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -136,7 +165,11 @@ TEST_F(CommandLineTest, ArgumentsCountAsErrorsOrBreakTheRunOff) {
         {{"/x:Processes", "Processes"}, 2, "Invalid command line parameter(s): Processes"},
         {{"/b:Temp", "/b:16"}, 0, nullptr},
         {{"/c:Processes"}, 1, "WARNING: No baseline(s) exist for: Processes"},
-        {{"/c:Processes", "/diffAsErrors"}, 0, nullptr},
+        // An item without a baseline counts also with the switch: it must not read as
+        // "no changes".
+        {{"/c:Processes", "/diffAsErrors"}, 1, "WARNING: No baseline(s) exist for: Processes"},
+        {{"/c:99999", "/diffAsErrors"}, 1, "Invalid command line parameter(s): /c:99999"},
+        {{"/c:NoSuchItem", "/diffAsErrors"}, 1, "Invalid command line parameter(s): /c:NoSuch"},
         // 2147483647 leaves a process as 255: exit statuses carry eight bits here.
         {{"/b:"}, 255, "Invalid command line parameter(s): /b:"},
         {{"/b:1-2", "/b:15"}, 255, "Invalid command line parameter(s): /b:1-2 /b:15"},
@@ -179,4 +212,70 @@ TEST_F(CommandLineTest, ACustomFolderItemIsComparedByName) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Run({"/c:MyFolder"}, {}), 0) << "differences are not errors without the switch";
+}
+
+TEST_F(CommandLineTest, AMissingCustomTargetFailsTheItemAndKeepsItsDefinition) {
+    const auto folder = dir_ / "share";
+    std::filesystem::create_directories(folder);
+    DefineFolderItem(dir_ / "home", "Share", folder);
+    ASSERT_EQ(Run({"/b:Share"}, {}), 0);
+    std::filesystem::remove_all(folder); // an unmounted share, a renamed folder
+    EXPECT_EQ(Run({"/c:Share", "/diffAsErrors"}, {}), 1);
+    EXPECT_TRUE(Defined(dir_ / "home", "Share")) << "an unattended run never deletes it";
+    EXPECT_NE(Logs().find("Cannot create custom item &apos;Share&apos;"), std::string::npos);
+    EXPECT_NE(Logs().find("Custom item not available: Share"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, BadlyNamedDefinitionsAreReportedSkippedAndKept) {
+    const auto folder = dir_ / "watched";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"processes", "Hosts File", "a_b", "ThisNameIsLongerThan25Chars"}) {
+        DefineFolderItem(dir_ / "home", name, folder);
+    }
+    Run({"/b:0"}, {}); // what the machine's own items give does not matter here
+    EXPECT_EQ(Run({"/b:a_b", "/b:ThisNameIsLongerThan25Chars"}, {}), 2);
+    for (const char* name : {"processes", "Hosts File", "a_b", "ThisNameIsLongerThan25Chars"}) {
+        EXPECT_TRUE(Defined(dir_ / "home", name)) << name;
+        EXPECT_NE(Logs().find(std::string("Custom item &apos;") + name + "&apos; not created"),
+                  std::string::npos)
+            << name;
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "baselines", ec)) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_NE(file.rfind("a_b_", 0), 0u) << file;
+        EXPECT_NE(file.rfind("ThisName", 0), 0u) << file;
+    }
+}
+
+TEST_F(CommandLineTest, AnUnreadableBaselineFailsTheComparisonInsteadOfAddingEveryRow) {
+    ASSERT_EQ(Run({"/b:Environment Variables"}, {"DS_PROBE=1"}), 0);
+    std::filesystem::path baseline;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "baselines")) {
+        baseline = entry.path();
+    }
+    for (const char* broken : {"<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA>",
+                               "garbage", "<!DOCTYPE x><DATAPACKET/>"}) {
+        std::ofstream(baseline, std::ios::trunc) << broken;
+        EXPECT_EQ(Run({"/c:Environment Variables", "/diffAsErrors"}, {"DS_PROBE=1"}), 1) << broken;
+        const std::string text = Read(Data() / "reports" / "Environment VariablesComparison.txt");
+        EXPECT_NE(text.find("Comparison failed:"), std::string::npos) << broken;
+        EXPECT_EQ(text.find("DS_PROBE"), std::string::npos) << "no row claims to be added";
+    }
+}
+
+TEST_F(CommandLineTest, FailuresAndBrokenStartsAreNeverSuccess) {
+    // Baselines that cannot be written: their folder is one nothing can be created in.
+    std::filesystem::create_directories(Data());
+    std::filesystem::create_directory_symlink("/proc/self", Data() / "baselines");
+    EXPECT_EQ(Run({"/b:Environment Variables"}, {}), 1);
+    EXPECT_NE(Logs().find("No baseline created for: Environment Variables"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "bin" / "webSearch"))
+        << "shipped folders are never created beside the program";
+
+    // A working folder that cannot be created: the run cannot start and says why.
+    std::filesystem::remove_all(Data());
+    std::ofstream(Data()) << "a file where the data folder should be";
+    EXPECT_EQ(Run({"/c:0"}, {}), 255);
+    EXPECT_NE(Read(StandardErrorFile()).find("cannot create folder"), std::string::npos);
 }

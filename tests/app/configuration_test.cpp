@@ -70,6 +70,13 @@ TEST_F(ConfigurationTest, StoredValuesAreLoaded) {
     EXPECT_TRUE(ui.errors.empty()) << "a short font value is not reported";
     EXPECT_EQ(options.folders.reports, (dir_ / "mine").string());
     EXPECT_EQ(options.folders.baselines, (dir_ / "data" / "Driftscope" / "baselines").string());
+    const std::string gone = "ERROR: The baselines folder " + (dir_ / "gone").string() +
+                             " does not exist; " + options.folders.baselines + " is used instead.";
+    const auto logged = LogActions();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), gone), 1)
+        << "a configured folder that is missing is reported";
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ("ERROR: " + ui.shown[0].text, gone);
     EXPECT_FALSE(catalogue->FindByName("Processes")->loadAtStartup);
     EXPECT_TRUE(catalogue->FindByName("Services")->loadAtStartup);
 }
@@ -86,6 +93,11 @@ TEST_F(ConfigurationTest, AValueOfTheWrongKindEndsTheLoadKeepingEarlierValues) {
     EXPECT_TRUE(catalogue->FindByName("Processes")->loadAtStartup);
     EXPECT_FALSE(Exists(Root() + "\\folders")) << "folders, theme and start-up are not loaded";
     EXPECT_TRUE(ui.errors.empty());
+    const auto actions = LogActions();
+    EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [](const std::string& a) {
+        return a.rfind("WARNING: Settings not loaded past: ", 0) == 0 &&
+               a.find("'showWelcome'") != std::string::npos;
+    })) << "the log names the value that ended the load";
 }
 
 TEST_F(ConfigurationTest, WizardDaysOutsideTheRangeBecomeThirty) {

@@ -44,7 +44,7 @@ TEST_F(StartupTest, ACommandLineRunWorksWhileAnInteractiveInstanceRuns) {
 
 TEST_F(StartupTest, AStoreThatCannotBeOpenedEndsTheRunWithAMessage) {
     std::filesystem::create_directories(dir_ / ".config" / "driftscope" / "registry.db");
-    EXPECT_EQ(Run("/html"), 1);
+    EXPECT_EQ(Run("/html"), 255) << "a run that cannot start is broken off, never one difference";
 }
 
 TEST_F(StartupTest, TheCommandLineCreatesComparesAndCountsWithExitCodes) {
@@ -56,7 +56,7 @@ TEST_F(StartupTest, TheCommandLineCreatesComparesAndCountsWithExitCodes) {
     unsetenv("DRIFTSCOPE_TEST_ADDED");
     EXPECT_TRUE(std::filesystem::exists(reports + "/Environment VariablesComparison.txt"));
     EXPECT_EQ(Run("/c:Hosts\\ File"), 1) << "no baseline: a warning counts";
-    EXPECT_EQ(Run("'/c:Hosts File' /diffAsErrors"), 0);
+    EXPECT_EQ(Run("'/c:Hosts File' /diffAsErrors"), 1) << "also with the switch";
     EXPECT_EQ(Run("/x:Processes Processes"), 2);
     EXPECT_EQ(Run("/b:Temp /b:16"), 0);
     EXPECT_EQ(Run("/b:"), 255) << "a run that broke off";

@@ -116,7 +116,10 @@ TEST_F(FileCollectorsTest, HostsLinesParseByTheirOwnRules) {
     const Case cases[] = {
         {"127.0.0.1 localhost", true, "127.0.0.1", "localhost"},
         {"   10.0.0.1\tserver # the box", true, "10.0.0.1", "server"},
-        {"10.0.0.2 one two\tthree", true, "10.0.0.2", "onetwo\tthree"},
+        // Names are joined with one space, so two names never read as one.
+        {"10.0.0.2 one two\tthree", true, "10.0.0.2", "one two three"},
+        {"10.0.0.1 alpha beta", true, "10.0.0.1", "alpha beta"},
+        {"10.0.0.1 alphabeta", true, "10.0.0.1", "alphabeta"},
         {"10.0.0.3", true, "10.0.0.3", ""},
         {"  # commented", false, "", ""},
         {"   ", false, "", ""},

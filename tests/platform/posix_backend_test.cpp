@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -155,6 +158,29 @@ TEST(PosixProcesses, TheTestProgramIsListedWithItsLibraries) {
     EXPECT_TRUE(std::any_of(modules.value.begin(), modules.value.end(), [](const std::string& m) {
         return m.find("libc.so") != std::string::npos || m.find("libc-") != std::string::npos;
     }));
+}
+
+TEST(PosixProcesses, AProcessWhoseProgramIsGoneIsLeftOut) {
+    // A program replaced by an upgrade: it runs on while its file is deleted.
+    const auto copy =
+        std::filesystem::temp_directory_path() / ("driftscope_gone_" + std::to_string(getpid()));
+    std::filesystem::copy_file("/bin/sleep", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string program = copy.string();
+    std::string seconds = "600";
+    char* argv[] = {program.data(), seconds.data(), nullptr};
+    pid_t child = 0;
+    // posix_spawn returns once the child runs the program.
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    std::filesystem::remove(copy);
+    const auto list = CreateSystemProcessList()->Processes();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(list.Ok());
+    for (const TProcessEntry& p : list.value) {
+        EXPECT_NE(p.pid, static_cast<std::uint32_t>(child)) << p.executable;
+        EXPECT_EQ(p.executable.find(" (deleted)"), std::string::npos) << p.executable;
+    }
 }
 
 TEST(PosixProcesses, ExecutableMappingsOfMapsText) {
