@@ -6,6 +6,9 @@
 #include "base/services.h"
 #include "values/text_utilities.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace driftscope {
@@ -94,6 +97,155 @@ bool SameShownValue(const TDataTable& current, int cf, const TDataTable::TCell& 
     return TTextUtilities::SameText(current.CellText(cf, a), baseline.CellText(bf, b));
 }
 
+// The key texts of a table's rows: string fields as stored, other kinds as shown; null and
+// empty are the same key.
+class TKeyReader {
+public:
+    TKeyReader(const TDataTable& table, const std::vector<std::string>& names) : table_(table) {
+        for (const std::string& name : names) {
+            fields_.push_back(table.FieldIndex(name));
+        }
+        scratch_.resize(fields_.size());
+    }
+    std::size_t Count() const { return fields_.size(); }
+    std::string_view Text(const TDataTable::TCell* row, std::size_t k) {
+        const TDataTable::TCell& cell = row[fields_[k]];
+        if (cell.IsNull()) {
+            return {};
+        }
+        if (table_.Field(fields_[k]).kind == TFieldKind::String) {
+            return cell.Text();
+        }
+        scratch_[k] = table_.CellText(fields_[k], cell);
+        return scratch_[k];
+    }
+    std::uint64_t Hash(const TDataTable::TCell* row) {
+        std::uint64_t hash = TTextUtilities::kHashSeed;
+        for (std::size_t k = 0; k < fields_.size(); ++k) {
+            hash = TTextUtilities::HashFoldedInto(hash, Text(row, k));
+            hash = (hash ^ 0x1f) * 1099511628211ull;
+        }
+        return hash;
+    }
+
+private:
+    const TDataTable& table_;
+    std::vector<int> fields_;
+    std::vector<std::string> scratch_;
+};
+
+// Whether two rows have the same key: without regard to case, or exactly.
+bool SameKey(TKeyReader& a, const TDataTable::TCell* rowA, TKeyReader& b,
+             const TDataTable::TCell* rowB, bool exact) {
+    for (std::size_t k = 0; k < a.Count(); ++k) {
+        // Each text is read before the next call can reuse the reader's scratch.
+        const std::string textA(a.Text(rowA, k));
+        const std::string_view textB = b.Text(rowB, k);
+        if (exact ? textA != textB : !TTextUtilities::SameText(textA, textB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::uint32_t kUnpaired = 0xFFFFFFFFu;
+
+// Pairs current rows with baseline rows of the same key, one to one: within a key, rows
+// whose keys are equal also in letter case first, then the rest in table order. So an
+// unchanged table pairs every row (three identical processes, an entry written twice), and
+// a row that really came or went beside its namesake stays unpaired.
+std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable& baseline,
+                                    const std::vector<std::string>& keyNames) {
+    TKeyReader currentKeys(current, keyNames);
+    TKeyReader baselineKeys(baseline, keyNames);
+    struct TEntry {
+        std::uint64_t hash;
+        std::uint32_t row;
+        bool fromBaseline;
+    };
+    const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
+    const auto baselineCount = static_cast<std::uint32_t>(baseline.RecordCount());
+    std::vector<TEntry> entries;
+    entries.reserve(std::size_t{currentCount} + baselineCount);
+    for (std::uint32_t r = 0; r < currentCount; ++r) {
+        entries.push_back({currentKeys.Hash(current.CellsOfRow(r)), r, false});
+    }
+    for (std::uint32_t r = 0; r < baselineCount; ++r) {
+        entries.push_back({baselineKeys.Hash(baseline.CellsOfRow(r)), r, true});
+    }
+    // Same hashes together, current rows before baseline rows, each in table order.
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return a.hash != b.hash                   ? a.hash < b.hash
+               : a.fromBaseline != b.fromBaseline ? !a.fromBaseline
+                                                  : a.row < b.row;
+    });
+    std::vector<std::uint32_t> pairOf(currentCount, kUnpaired);
+    std::vector<std::uint32_t> group;
+    std::vector<std::uint32_t> candidates;
+    std::vector<bool> taken;
+    for (std::size_t start = 0; start < entries.size();) {
+        std::size_t end = start;
+        while (end < entries.size() && entries[end].hash == entries[start].hash) {
+            ++end;
+        }
+        std::size_t split = start;
+        while (split < end && !entries[split].fromBaseline) {
+            ++split;
+        }
+        // Within one hash, rows pair only with rows of a key equal without regard to case.
+        for (std::size_t c = start; c < split; ++c) {
+            const std::uint32_t row = entries[c].row;
+            if (pairOf[row] != kUnpaired || split == end) {
+                continue;
+            }
+            group.clear();
+            for (std::size_t o = c; o < split; ++o) {
+                if (pairOf[entries[o].row] == kUnpaired &&
+                    SameKey(currentKeys, current.CellsOfRow(row), currentKeys,
+                            current.CellsOfRow(entries[o].row), false)) {
+                    group.push_back(entries[o].row);
+                }
+            }
+            candidates.clear();
+            for (std::size_t b = split; b < end; ++b) {
+                if (SameKey(currentKeys, current.CellsOfRow(row), baselineKeys,
+                            baseline.CellsOfRow(entries[b].row), false)) {
+                    candidates.push_back(entries[b].row);
+                }
+            }
+            taken.assign(candidates.size(), false);
+            std::vector<bool> done(group.size(), false);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::size_t g = 0; g < group.size(); ++g) {
+                    for (std::size_t b = 0; b < candidates.size() && !done[g]; ++b) {
+                        if (!taken[b] &&
+                            (pass == 1 ||
+                             SameKey(currentKeys, current.CellsOfRow(group[g]), baselineKeys,
+                                     baseline.CellsOfRow(candidates[b]), true))) {
+                            taken[b] = true;
+                            done[g] = true;
+                            pairOf[group[g]] = candidates[b];
+                        }
+                    }
+                }
+            }
+            // Rows of this key that found no partner are marked so the walk skips them.
+            for (std::size_t g = 0; g < group.size(); ++g) {
+                if (!done[g]) {
+                    pairOf[group[g]] = kUnpaired - 1;
+                }
+            }
+        }
+        start = end;
+    }
+    for (std::uint32_t& p : pairOf) {
+        if (p == kUnpaired - 1) {
+            p = kUnpaired;
+        }
+    }
+    return pairOf;
+}
+
 } // namespace
 
 bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TProgress* progress,
@@ -114,9 +266,10 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
         TProgressAction* row =
             TProgress::AddRow(progress, "Comparing data for " + std::string(itemName) + "...",
                               current.RecordCount() + baseline.RecordCount());
-        std::vector<int> keyIndex;
+        std::vector<std::string> keyNames;
         for (const std::string& k : TTextUtilities::Split(keys, ';')) {
-            keyIndex.push_back(current.FieldIndex(TTextUtilities::Trim(k)));
+            keyNames.emplace_back(TTextUtilities::Trim(k));
+            current.FieldIndex(keyNames.back()); // a key the table lacks fails the comparison
         }
         // The visible fields of the current table, each with its baseline field by name; a
         // field the baseline lacks fails the comparison.
@@ -131,8 +284,7 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
         TRowCopier currentToModified(current, modified);
         TRowCopier baselineToModified(baseline, modified);
         std::vector<bool> matched(static_cast<std::size_t>(baseline.RecordCount()), false);
-        std::vector<std::string> keyTexts(keyIndex.size());
-        std::vector<std::string_view> keyViews(keyIndex.size());
+        const std::vector<std::uint32_t> pairOf = PairRows(current, baseline, keyNames);
         // Rows are walked in the order they were added: the reports keep their own order,
         // and memory is read front to back.
         const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
@@ -142,20 +294,11 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
                 break;
             }
             const TDataTable::TCell* cells = current.CellsOfRow(number);
-            for (std::size_t k = 0; k < keyIndex.size(); ++k) {
-                const TDataTable::TCell& cell = cells[keyIndex[k]];
-                if (cell.IsNull() || current.Field(keyIndex[k]).kind == TFieldKind::String) {
-                    keyViews[k] = cell.IsNull() ? std::string_view() : cell.Text();
-                } else {
-                    keyTexts[k] = current.CellText(keyIndex[k], cell);
-                    keyViews[k] = keyTexts[k];
-                }
-            }
-            std::uint32_t found = 0;
-            const TDataTable::TCell* base = baseline.FindFirstCells(keys, keyViews, found);
-            if (base == nullptr) {
+            const std::uint32_t found = pairOf[number];
+            if (found == kUnpaired) {
                 toAdded.Copy(cells);
             } else {
+                const TDataTable::TCell* base = baseline.CellsOfRow(found);
                 matched[found] = true;
                 std::string changed;
                 for (const auto& [cf, bf] : shown) {

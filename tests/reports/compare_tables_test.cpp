@@ -108,14 +108,31 @@ TEST_F(CompareTablesTest, MatchingRules) {
          {"HKCU"},
          {"HKCU"},
          {}},
+        // Rows of one key pair one to one: the second current row is new.
         {"two current rows, one baseline row",
          idProcesses,
          "name",
          {{"sh", "/bin/sh"}, {"sh", "/usr/bin/sh"}},
          {{"sh", "/bin/sh"}},
+         {"sh"},
+         {},
+         {}},
+        {"three identical rows on both sides",
+         idProcesses,
+         "name",
+         {{"sleep", "/bin/sleep"}, {"sleep", "/bin/sleep"}, {"sleep", "/bin/sleep"}},
+         {{"sleep", "/bin/sleep"}, {"sleep", "/bin/sleep"}, {"sleep", "/bin/sleep"}},
          {},
          {},
-         {"Current|location", "Baseline|location"}},
+         {}},
+        {"names equal in letter case pair first",
+         idProcesses,
+         "name",
+         {{"Readme", "/b"}, {"README", "/a"}},
+         {{"README", "/a"}, {"Readme", "/b"}},
+         {},
+         {},
+         {}},
         {"second baseline row of a key",
          idProcesses,
          "name",
@@ -201,20 +218,29 @@ struct TReference {
 TReference ReferenceCompare(const std::vector<std::pair<std::string, std::string>>& current,
                             const std::vector<std::pair<std::string, std::string>>& baseline) {
     TReference r;
+    // One to one: keys equal also in letter case first, then the rest, each in table order.
     std::vector<bool> matched(baseline.size(), false);
-    for (const auto& [key, value] : current) {
-        std::size_t found = baseline.size();
-        for (std::size_t b = 0; b < baseline.size(); ++b) {
-            if (TTextUtilities::SameText(baseline[b].first, key)) {
-                found = b;
-                break;
+    std::vector<std::size_t> partner(current.size(), baseline.size());
+    for (const bool exact : {true, false}) {
+        for (std::size_t c = 0; c < current.size(); ++c) {
+            for (std::size_t b = 0; b < baseline.size() && partner[c] == baseline.size(); ++b) {
+                const bool same =
+                    exact ? baseline[b].first == current[c].first
+                          : TTextUtilities::SameText(baseline[b].first, current[c].first);
+                if (!matched[b] && same) {
+                    matched[b] = true;
+                    partner[c] = b;
+                }
             }
         }
+    }
+    for (std::size_t c = 0; c < current.size(); ++c) {
+        const auto& [key, value] = current[c];
+        const std::size_t found = partner[c];
         if (found == baseline.size()) {
             r.added.push_back(key);
             continue;
         }
-        matched[found] = true;
         if (!TTextUtilities::SameText(baseline[found].second, value)) {
             r.modified.push_back(key + "/" + baseline[found].first);
         }
