@@ -16,9 +16,11 @@
 #include "model/data_packet.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
+#include "platform/process_info.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace driftscope {
 
@@ -320,6 +322,33 @@ TDateTime TMainModel::BaselineTime(const std::string& folder, const std::string&
     return entry.Ok() ? entry.value.date : 0;
 }
 
+void TMainModel::RemoveStaleTemporaryFiles() {
+    try {
+        const std::string folder = BaselinesFolder();
+        IFileSystem* files = Services().fileSystem;
+        if (files == nullptr || folder.empty()) {
+            return;
+        }
+        const auto listing = files->ListFolder(folder, false);
+        std::vector<std::string> stale;
+        for (const TFileEntry& entry : listing.value) {
+            std::uint32_t writer = 0;
+            if (!entry.isFolder && entry.validName &&
+                TDataPacket::TemporaryWriter(entry.name, writer) &&
+                !TProcessInfo::IsRunning(writer)) {
+                stale.push_back(IncludeTrailingDelimiter(folder) + entry.name);
+            }
+        }
+        if (!stale.empty()) {
+            LogRecord("Removing " + std::to_string(stale.size()) +
+                      " temporary file(s) of runs that ended");
+            files->Delete(stale, false);
+        }
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+    }
+}
+
 void TMainModel::ListBaselines(std::int32_t id) {
     TItem* item = catalogue_.FindById(id);
     TItemViewState* view = View(id);
@@ -394,9 +423,20 @@ bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
         TProgressAction* row =
             TProgress::AddRow(progress, "Creating baseline for " + item->name + "...", 1);
         const std::string folder = IncludeTrailingDelimiter(BaselinesFolder());
-        const std::string file =
-            item->name + "_" + TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".xml";
-        TDataPacket::SaveToFile(*table, TFilePaths::ToPath(folder + file));
+        // The name carries the time; a name another run took in the same millisecond is
+        // never replaced: the next millisecond is tried.
+        constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
+        TDateTime stamp = TDateTimeUtilities::Now();
+        std::string file;
+        for (int attempt = 0;; ++attempt, stamp += kMillisecond) {
+            file = item->name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
+            if (TDataPacket::SaveToNewFile(*table, TFilePaths::ToPath(folder + file))) {
+                break;
+            }
+            if (attempt == 100) {
+                throw std::runtime_error("No free baseline name for " + item->name);
+            }
+        }
         if (row != nullptr) {
             row->Step();
         }

@@ -83,6 +83,9 @@ public:
     static TDateTime BaselineTime(const std::string& folder, const std::string& fileName,
                                   const std::string& prefix);
     void ListBaselines(std::int32_t id);
+    // Removes the temporary files that runs killed while writing a baseline left behind
+    // (their writer is gone; a running writer's file is left alone).
+    void RemoveStaleTemporaryFiles();
     const TBaselineNode* LatestBaselineNode(std::int32_t id);
     bool CreateBaseline(std::int32_t id, TProgress* progress);
     bool LoadBaselineNode(std::int32_t id, const TBaselineNode& node, TProgress* progress);

@@ -88,6 +88,7 @@ std::optional<int> TStartup::Begin() {
         std::fprintf(stderr, "Driftscope cannot start: cannot create folder %s\n", folder.c_str());
         return TCommandLine::kFailedRun;
     }
+    model_->RemoveStaleTemporaryFiles();
     // The navigation tree: every general item's baselines are listed, then the custom items
     // are built with theirs.
     for (int i = 0; i < catalogue_->Count(); ++i) {

@@ -1,6 +1,7 @@
 #include "model/data_packet.h"
 
 #include "platform/file_paths.h"
+#include "platform/process_info.h"
 #include "values/text_utilities.h"
 
 #include <expat.h>
@@ -543,9 +544,38 @@ std::string TDataPacket::SaveToString(const TDataTable& table) {
     return out;
 }
 
-void TDataPacket::SaveToFile(const TDataTable& table, const std::filesystem::path& path) {
+std::filesystem::path TDataPacket::TemporaryName(const std::filesystem::path& path) {
     std::filesystem::path temp = path;
-    temp += ".tmp";
+    temp += "." + std::to_string(TProcessInfo::CurrentProcessId()) + ".tmp";
+    return temp;
+}
+
+bool TDataPacket::TemporaryWriter(std::string_view fileName, std::uint32_t& processId) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (fileName.size() <= kEnd.size() || fileName.substr(fileName.size() - kEnd.size()) != kEnd) {
+        return false;
+    }
+    const std::string_view stem = fileName.substr(0, fileName.size() - kEnd.size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == stem.size()) {
+        return false;
+    }
+    const std::string_view digits = stem.substr(dot + 1);
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), processId);
+    return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+}
+
+void TDataPacket::SaveToFile(const TDataTable& table, const std::filesystem::path& path) {
+    WriteFile(table, path, true);
+}
+
+bool TDataPacket::SaveToNewFile(const TDataTable& table, const std::filesystem::path& path) {
+    return WriteFile(table, path, false);
+}
+
+bool TDataPacket::WriteFile(const TDataTable& table, const std::filesystem::path& path,
+                            bool replace) {
+    const std::filesystem::path temp = TemporaryName(path);
     const auto fail = [&](const std::string& what) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
@@ -569,7 +599,7 @@ void TDataPacket::SaveToFile(const TDataTable& table, const std::filesystem::pat
             fail(e.what());
         }
         drain(buffer);
-        ok = ok && std::fflush(file.get()) == 0;
+        ok = ok && FlushToDisk(file.get());
         if (!ok) {
             fail(std::strerror(errno));
         }
@@ -577,11 +607,26 @@ void TDataPacket::SaveToFile(const TDataTable& table, const std::filesystem::pat
             fail(std::strerror(errno));
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        fail(ec.message());
+    if (replace) {
+        std::error_code ec;
+        std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            fail(ec.message());
+        }
+    } else {
+        const TClaim claim = RenameWithoutReplacing(temp, path);
+        if (claim == TClaim::Taken) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+        if (claim == TClaim::Failed) {
+            fail(std::strerror(errno));
+        }
     }
+    // The new name itself lasts only once its folder is on the disk.
+    FlushFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    return true;
 }
 
 void TDataPacket::LoadFromString(TDataTable& table, std::string_view data,

@@ -2,6 +2,7 @@
 
 #include "model/data_table.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,9 +25,17 @@ public:
 // attribute per non-null field. Display properties travel as extra FIELD attributes.
 class TDataPacket {
 public:
-    // Writes to a temporary file beside the target and renames it into place, so the
-    // target is either the old file or the complete new one.
+    // Writes to a temporary file beside the target, flushes it to the disk and renames it
+    // into place, so the target is either the old file or the complete new one, also after
+    // a power cut.
     static void SaveToFile(const TDataTable& table, const std::filesystem::path& path);
+    // The same for a file that must not replace another: false (and nothing written) when
+    // a file of that name exists.
+    static bool SaveToNewFile(const TDataTable& table, const std::filesystem::path& path);
+    // The temporary name a writer uses: the target's name, the writer's process id, ".tmp".
+    static std::filesystem::path TemporaryName(const std::filesystem::path& path);
+    // The id of the writer of a temporary file; false for any other name.
+    static bool TemporaryWriter(std::string_view fileName, std::uint32_t& processId);
     static std::string SaveToString(const TDataTable& table);
 
     // Replaces the table's fields and rows by the packet's. On any error the table is left
@@ -38,6 +47,9 @@ public:
     // The value escaping of the format; text that is not valid UTF-8 or holds characters
     // XML cannot carry gets U+FFFD in their place, so every written file reads back.
     static void AppendEscaped(std::string& out, std::string_view value);
+
+private:
+    static bool WriteFile(const TDataTable& table, const std::filesystem::path& path, bool replace);
 };
 
 } // namespace driftscope

@@ -26,4 +26,14 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 // the file cannot be opened, with errno telling why.
 TFilePtr OpenCFile(const std::filesystem::path& path, const char* mode);
 
+// Writes what the stream holds through to the disk; false when the system could not.
+bool FlushToDisk(std::FILE* file);
+// Makes the names in a folder (a file just renamed into it) last through a power cut.
+bool FlushFolder(const std::filesystem::path& folder);
+
+enum class TClaim { Claimed, Taken, Failed };
+// Gives a file its final name only when no file bears that name yet (Taken: nothing
+// changed); the check and the rename are one step.
+TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace driftscope

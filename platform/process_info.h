@@ -21,6 +21,9 @@ public:
     static int ExitStatus(long long count);
     // The system's text for the last error of this thread.
     static std::string LastErrorText();
+    static std::uint32_t CurrentProcessId();
+    // Whether a process of this id runs (one the user may not signal still counts).
+    static bool IsRunning(std::uint32_t processId);
 };
 
 } // namespace driftscope

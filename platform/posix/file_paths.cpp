@@ -1,10 +1,47 @@
 #include "platform/file_paths.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace driftscope {
 
 // File names are bytes here; the path holds the UTF-8 text as it is.
 TFilePtr OpenCFile(const std::filesystem::path& path, const char* mode) {
     return TFilePtr(std::fopen(path.c_str(), mode));
+}
+
+bool FlushToDisk(std::FILE* file) {
+    return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool FlushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return TClaim::Claimed;
+    }
+    if (errno == EEXIST) {
+        return TClaim::Taken;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return TClaim::Failed;
+    }
+    // Filesystems without the flag: a hard link is made only under a free name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? TClaim::Taken : TClaim::Failed;
+    }
+    ::unlink(from.c_str());
+    return TClaim::Claimed;
 }
 
 } // namespace driftscope

@@ -1,6 +1,7 @@
 #include "platform/process_info.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,14 @@ std::filesystem::path TProcessInfo::ProgramFile() {
 
 int TProcessInfo::ExitStatus(long long count) {
     return count < 0 ? 255 : static_cast<int>(count > 255 ? 255 : count);
+}
+
+std::uint32_t TProcessInfo::CurrentProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool TProcessInfo::IsRunning(std::uint32_t processId) {
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
 std::string TProcessInfo::LastErrorText() {

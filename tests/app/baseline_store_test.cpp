@@ -2,6 +2,7 @@
 #include "base/progress.h"
 #include "model/data_packet.h"
 #include "model_fixture.h"
+#include "platform/process_info.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,20 @@ TEST_F(BaselineStoreTest, ACancelledCollectionCreatesNoBaseline) {
     EXPECT_FALSE(model->CreateBaseline(idEnvironmentVariables, &progress));
     EXPECT_EQ(model->BaselineCount(idEnvironmentVariables), 0);
     EXPECT_TRUE(std::filesystem::is_empty(Baselines()));
+}
+
+TEST_F(BaselineStoreTest, TemporaryFilesOfEndedWritersAreRemovedAndRunningOnesKept) {
+    const std::string own =
+        "Processes_46000.5.xml." + std::to_string(TProcessInfo::CurrentProcessId()) + ".tmp";
+    Touch("Processes_46000.4.xml.2147483000.tmp"); // a writer that is gone
+    Touch(own);
+    Touch("Processes_46000.3.xml");
+    Touch("notes.tmp"); // not a writer's file
+    model->RemoveStaleTemporaryFiles();
+    EXPECT_FALSE(std::filesystem::exists(Baselines() / "Processes_46000.4.xml.2147483000.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(Baselines() / own));
+    EXPECT_TRUE(std::filesystem::exists(Baselines() / "Processes_46000.3.xml"));
+    EXPECT_TRUE(std::filesystem::exists(Baselines() / "notes.tmp"));
+    model->ListBaselines(idProcesses);
+    EXPECT_EQ(Files(idProcesses), (std::vector<std::string>{"Processes_46000.3.xml"}));
 }

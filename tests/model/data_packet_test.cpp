@@ -183,8 +183,31 @@ TEST_F(DataPacketTest, AFailedWriteKeepsTheOldFile) {
     bad.Open();
     EXPECT_THROW(TDataPacket::SaveToFile(bad, path), EDataPacketError);
     EXPECT_EQ(std::filesystem::file_size(path), before);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "keep.xml.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(TDataPacket::TemporaryName(path)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+        << "no temporary file";
     EXPECT_THROW(TDataPacket::SaveToFile(t, dir_ / "no" / "such" / "folder.xml"), EDataPacketError);
+}
+
+TEST_F(DataPacketTest, ANewFileNeverReplacesOneOfTheSameName) {
+    TDataTable t = MakeAllKindsTable();
+    t.AppendRow({std::string("first"), 1, true, 1.0, 1.0});
+    const auto path = dir_ / "Processes_46000.5.xml";
+    ASSERT_TRUE(TDataPacket::SaveToNewFile(t, path));
+    const auto first = std::filesystem::file_size(path);
+    t.AppendRow({std::string("second writer"), 2, false, 2.0, 2.0});
+    EXPECT_FALSE(TDataPacket::SaveToNewFile(t, path)) << "the name is taken";
+    EXPECT_EQ(std::filesystem::file_size(path), first) << "the first file is kept";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+        << "no temporary file";
+
+    std::uint32_t writer = 0;
+    EXPECT_TRUE(TDataPacket::TemporaryWriter(TDataPacket::TemporaryName("a.xml").string(), writer));
+    EXPECT_TRUE(TDataPacket::TemporaryWriter("Processes_46000.5.xml.1234.tmp", writer));
+    EXPECT_EQ(writer, 1234u);
+    for (const char* other : {"a.xml", "a.xml.tmp", "a.xml.12x.tmp", "a.xml..tmp", ".tmp"}) {
+        EXPECT_FALSE(TDataPacket::TemporaryWriter(other, writer)) << other;
+    }
 }
 
 TEST_F(DataPacketTest, PacketsWithoutDisplayPropertiesTakeThemFromTheTable) {
