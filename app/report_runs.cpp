@@ -100,6 +100,15 @@ std::vector<const TItem*> Selected(const TItemManager& catalogue,
     return items;
 }
 
+bool Cancelled(const TProgress* progress) {
+    return progress != nullptr && progress->IsCancelled();
+}
+
+// The note of a report or export file a writer could not write.
+std::string WriteFailure(const std::string& itemName, const std::string& file) {
+    return "Unable to write " + file + " for " + itemName + ".";
+}
+
 // The notes, followed by the list of generated files when there are any.
 std::string NotesText(const std::vector<std::string>& notes,
                       const std::vector<std::string>& generated) {
@@ -208,13 +217,18 @@ void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector
     TdmMain& data = model.Data();
     if (id == idReport) {
         const TReportState& report = model.Report();
-        // The report's name/value pairs, one line each, the delimiter a blank.
+        // The report's name/value pairs, one line each, the texts joined by a blank (the
+        // writers quote a line as a whole where their format needs it).
         TLines header{kReportTitle};
-        TLines pairs;
-        TTextWriter::WriteGridText(pairs, {&data.Report(), "dbGridReport", 2, false}, nullptr,
-                                   nullptr, OutputDelimiter(), false);
-        for (std::string& line : pairs) {
-            std::replace(line.begin(), line.end(), OutputDelimiter(), ' ');
+        const TGridView pairs{&data.Report(), "dbGridReport", 2, false};
+        const std::vector<TGridColumn> columns = pairs.WrittenColumns();
+        for (int position = 0; position < data.Report().RecordCount(); ++position) {
+            const TDataTable::TCell* cells = data.Report().CellsAt(position);
+            std::string line;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                line += (c > 0 ? " " : "") +
+                        data.Report().CellText(columns[c].field, cells[columns[c].field]);
+            }
             header.push_back(std::move(line));
         }
         headers = {header,
@@ -364,11 +378,16 @@ TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
         std::vector<TGridView> grids;
         BuildExportSet(model, choices.item, headers, grids);
         const std::string subject = FirstHeaderLine(headers, kProductName);
-        WriteExportSet(model, choices.item, choices.format, progress, choices.includeBaseline,
-                       choices.includeCurrent, false, std::move(grids), std::move(headers), file);
+        const bool written = WriteExportSet(model, choices.item, choices.format, progress,
+                                            choices.includeBaseline, choices.includeCurrent, false,
+                                            std::move(grids), std::move(headers), file);
         LogRecord("End: " + action);
-        if (progress != nullptr && progress->IsCancelled()) {
+        if (Cancelled(progress)) {
             return TWizardResult::Finished;
+        }
+        if (!written) {
+            // The writer reported why; there is no file to open or mail.
+            return TWizardResult::Aborted;
         }
         if (choices.openFile && !TDesktop::OpenFile(file, true)) {
             return TWizardResult::Aborted;
@@ -400,6 +419,7 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
         std::vector<std::string> same;
         std::vector<std::string> invalid;
         std::vector<std::string> notes;
+        bool failed = false; // a report file could not be written
         for (const TItem* item : Selected(model.Catalogue(), choices.items)) {
             if (progress != nullptr && progress->IsCancelled()) {
                 break;
@@ -429,8 +449,13 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
                 notes.push_back(Filled("Unable to delete file %s.", file));
                 continue;
             }
-            ExportComparisonReport(model, choices.format, file, choices.merge);
-            if (!choices.merge) {
+            const bool written = ExportComparisonReport(model, choices.format, file, choices.merge);
+            if (!written && !Cancelled(progress)) {
+                // The writer reported the error; the summary says which report is missing.
+                notes.push_back(WriteFailure(item->name, file));
+                failed = true;
+            }
+            if (!choices.merge && written) {
                 summary.generated.push_back(file);
                 if (choices.openFiles) {
                     TDesktop::OpenFile(file, false);
@@ -460,9 +485,9 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
                        Filled("Invalid or incomplete comparisons (%s):\r\n\r\n",
                               std::to_string(invalid.size())) +
                        Listed(invalid) + "\r\n\r\n" + noteText;
-        summary.kind =
-            differences.empty() && invalid.empty() ? TMsgKind::Information : TMsgKind::Warning;
-        summary.completed = progress == nullptr || !progress->IsCancelled();
+        summary.kind = differences.empty() && invalid.empty() && !failed ? TMsgKind::Information
+                                                                         : TMsgKind::Warning;
+        summary.completed = !Cancelled(progress) && !failed;
         TMessageDialog::ShowMessageDialog(summary.text, summary.kind, mbOK, mrOk);
         LogRecord("End: " + action);
     } catch (...) {
@@ -487,6 +512,7 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
         LogRecord("Start: " + action);
         std::vector<std::string> exported;
         std::vector<std::string> notes;
+        bool failed = false; // an export file could not be written
         for (const TItem* item : Selected(model.Catalogue(), choices.items)) {
             if (progress != nullptr && progress->IsCancelled()) {
                 break;
@@ -510,12 +536,16 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
                 if (!choices.merge) {
                     summary.generated.push_back(file);
                 }
+            } else if (!Cancelled(progress)) {
+                notes.push_back(WriteFailure(item->name, file));
+                failed = true;
             }
             if (!choices.merge && choices.openFiles) {
                 TDesktop::OpenFile(file, false);
             }
         }
-        if (choices.merge) {
+        std::error_code ec;
+        if (choices.merge && std::filesystem::exists(TFilePaths::ToPath(choices.mergeFile), ec)) {
             summary.generated.push_back(choices.mergeFile);
         }
         const std::string noteText = NotesText(notes, summary.generated);
@@ -526,8 +556,8 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
         summary.text = Filled("The following items have been exported: (%s):\r\n\r\n",
                               std::to_string(exported.size())) +
                        Listed(exported) + "\r\n" + noteText;
-        summary.kind = TMsgKind::Information;
-        summary.completed = progress == nullptr || !progress->IsCancelled();
+        summary.kind = failed ? TMsgKind::Warning : TMsgKind::Information;
+        summary.completed = !Cancelled(progress) && !failed;
         TMessageDialog::ShowMessageDialog(summary.text, summary.kind, mbOK, mrOk);
         if (choices.merge && choices.openFiles) {
             OpenMerged(choices.mergeFile, choices.format, true);

@@ -21,9 +21,98 @@ lxw_color_t Rgb(TColor color) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-struct TWorkbookCloser {
-    void operator()(lxw_workbook* wb) const { workbook_close(wb); }
+// A workbook not closed on purpose is dropped without writing anything.
+struct TWorkbookFree {
+    void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
 };
+
+// Removes a temporary file unless it was given its final name.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile() {
+        if (!kept_) {
+            std::error_code ec;
+            std::filesystem::remove(path_, ec);
+        }
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool kept_ = false;
+};
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of a well-formed UTF-8 sequence at `i`, else 0; `xmlChar` tells whether XML can
+// carry it, `units` its length in UTF-16 units (what a spreadsheet counts).
+std::size_t Utf8Length(std::string_view s, std::size_t i, std::size_t& units, bool& xmlChar) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    const bool notXml =
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
+    units = cp >= 0x10000 ? 2 : 1;
+    xmlChar = !notXml;
+    return overlong ? 0 : len;
+}
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "_xHHHH_" at `i`: the form the workbook format reads as an escaped character.
+bool IsEscapeForm(std::string_view s, std::size_t i) {
+    return i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && IsHex(s[i + 2]) &&
+           IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5]) && s[i + 6] == '_';
+}
+
+// Tab and line feed go into the XML as they are; every other control character is escaped.
+bool NeedsEscape(unsigned char c) {
+    return c < 0x20 && c != '\t' && c != '\n';
+}
+
+// Spreadsheet programs keep this name for themselves.
+constexpr std::string_view kReservedSheetName = "History";
+
+// `name`, or `name` with " (2)", " (3)"... (cut to fit 31 characters) when `used` says so.
+template <typename Used>
+std::string UniqueName(const std::string& name, Used&& used) {
+    std::string candidate = name;
+    for (int n = 2; !candidate.empty() && used(candidate); ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        candidate =
+            std::string(TTextUtilities::CutToChars(name, LXW_SHEETNAME_MAX - suffix.size())) +
+            suffix;
+    }
+    return candidate;
+}
 
 // The workbooks a merged run holds open, by file name.
 std::map<std::string, std::unique_ptr<TWorkbook>>& HeldWorkbooks() {
@@ -96,21 +185,99 @@ TWorksheet& TWorkbook::AddWorksheet() {
     return *sheets_.back();
 }
 
-std::string TWorkbook::UniqueSheetName(const std::string& name, const TWorksheet* except) const {
-    const auto used = [&](const std::string& candidate) {
-        return std::any_of(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
-            return sheet.get() != except && TTextUtilities::SameText(sheet->Name(), candidate);
-        });
-    };
-    std::string candidate = name;
-    for (int n = 2; !candidate.empty() && used(candidate); ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        // Sheet names hold at most 31 characters.
-        candidate = std::string(TTextUtilities::CutToChars(name, 31 - suffix.size())) + suffix;
-    }
-    return candidate;
+void TWorkbook::RemoveWorksheet(const TWorksheet& sheet) {
+    sheets_.erase(std::remove_if(sheets_.begin(), sheets_.end(),
+                                 [&](const auto& held) { return held.get() == &sheet; }),
+                  sheets_.end());
 }
 
+std::string TWorkbook::UniqueSheetName(const std::string& name, const TWorksheet* except) const {
+    return UniqueName(name, [&](const std::string& candidate) {
+        return TTextUtilities::SameText(candidate, kReservedSheetName) ||
+               std::any_of(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
+                   return sheet.get() != except &&
+                          TTextUtilities::SameText(sheet->Name(), candidate);
+               });
+    });
+}
+
+std::string TWorkbook::ValidSheetName(std::string_view text) {
+    std::string name;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 && c != 0x7F &&
+                std::string_view(":\\/?*[]").find(text[i]) == std::string_view::npos) {
+                name.push_back(text[i]);
+            }
+            ++i;
+            continue;
+        }
+        std::size_t units = 0;
+        bool xmlChar = false;
+        const std::size_t len = Utf8Length(text, i, units, xmlChar);
+        if (len > 0 && xmlChar) {
+            name.append(text.substr(i, len));
+        }
+        i += len > 0 ? len : 1;
+    }
+    // No apostrophe may begin or end a sheet name.
+    const std::size_t first = name.find_first_not_of('\'');
+    name.erase(0, first == std::string::npos ? name.size() : first);
+    name = std::string(TTextUtilities::CutToChars(name, LXW_SHEETNAME_MAX));
+    while (!name.empty() && name.back() == '\'') {
+        name.pop_back();
+    }
+    return name;
+}
+
+void TWorkbook::AppendCellText(std::string& out, std::string_view text) {
+    // Counted as the larger of the library's count (characters of the text handed over)
+    // and the spreadsheet's (UTF-16 units of the text read back), so both accept the cell.
+    const std::size_t keep = kCellLimit - TTextUtilities::CharCount(kCutMark);
+    std::size_t count = 0;
+    std::size_t fits = out.size(); // the end of the text while it fits before the mark
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t next = i + 1;
+        std::size_t units = 1;
+        if (c < 0x80) {
+            if (NeedsEscape(c)) {
+                constexpr char kHex[] = "0123456789ABCDEF";
+                out += "_x00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
+                out.push_back('_');
+                units = 7;
+            } else if (c == '_' && IsEscapeForm(text, i)) {
+                // The underscore itself escaped, so the text reads back unchanged.
+                out += "_x005F_";
+                units = 7;
+            } else {
+                out.push_back(text[i]);
+            }
+        } else {
+            bool xmlChar = false;
+            const std::size_t len = Utf8Length(text, i, units, xmlChar);
+            if (len > 0 && xmlChar) {
+                out.append(text.substr(i, len));
+            } else {
+                out.append(kReplacement);
+                units = 1;
+            }
+            next = i + std::max<std::size_t>(len, 1);
+        }
+        count += units;
+        if (count <= keep) {
+            fits = out.size();
+        } else if (count > kCellLimit) {
+            out.resize(fits);
+            out.append(kCutMark);
+            return;
+        }
+        i = next;
+    }
+}
 int TWorkbook::Intern(const TCellLook& look) {
     const auto it = std::find(looks_.begin(), looks_.end(), look);
     if (it != looks_.end()) {
@@ -126,12 +293,13 @@ const TCellLook& TWorkbook::LookAt(int index) const {
 
 void TWorkbook::Save(const std::string& fileName) const {
     const std::string temp = fileName + ".tmp.xlsx";
+    TTemporaryFile tempFile(TFilePaths::ToPath(temp));
     // Rows are written in order, so the library streams them instead of keeping every cell.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
     // The library takes its file name as UTF-8 text.
-    std::unique_ptr<lxw_workbook, TWorkbookCloser> book(workbook_new_opt(temp.c_str(), &options));
+    std::unique_ptr<lxw_workbook, TWorkbookFree> book(workbook_new_opt(temp.c_str(), &options));
     if (!book) {
         throw std::runtime_error("Unable to create the workbook " + fileName);
     }
@@ -169,21 +337,39 @@ void TWorkbook::Save(const std::string& fileName) const {
                 format_set_pattern(f, LXW_PATTERN_SOLID);
                 format_set_bg_color(f, Rgb(look.background));
             }
+            if (look.indent > 0) {
+                format_set_indent(f, static_cast<std::uint8_t>(look.indent));
+            }
         }
         return f;
     };
+    // Names the spreadsheet accepts, whatever the sheets were called; a sheet without one
+    // gets "Sheet" and its number.
+    std::vector<std::string> names;
     for (const auto& sheet : sheets_) {
-        lxw_worksheet* ws = workbook_add_worksheet(
-            book.get(), sheet->name_.empty() ? nullptr : sheet->name_.c_str());
+        std::string name = ValidSheetName(sheet->name_);
+        if (name.empty()) {
+            name = "Sheet" + std::to_string(names.size() + 1);
+        }
+        names.push_back(UniqueName(name, [&](const std::string& candidate) {
+            return TTextUtilities::SameText(candidate, kReservedSheetName) ||
+                   std::any_of(names.begin(), names.end(), [&](const std::string& taken) {
+                       return TTextUtilities::SameText(taken, candidate);
+                   });
+        }));
+    }
+    for (std::size_t s = 0; s < sheets_.size(); ++s) {
+        const TWorksheet& sheet = *sheets_[s];
+        lxw_worksheet* ws = workbook_add_worksheet(book.get(), names[s].c_str());
         if (ws == nullptr) {
-            throw std::runtime_error("Unable to add the worksheet \"" + sheet->name_ + "\" to " +
+            throw std::runtime_error("Unable to add the worksheet \"" + names[s] + "\" to " +
                                      fileName);
         }
         worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
         std::vector<double> widths;
         std::string text;
-        for (std::size_t r = 0; r < sheet->rows_.size(); ++r) {
-            const auto& cells = sheet->rows_[r];
+        for (std::size_t r = 0; r < sheet.rows_.size(); ++r) {
+            const auto& cells = sheet.rows_[r];
             if (widths.size() < cells.size()) {
                 widths.resize(cells.size(), 0.0);
             }
@@ -193,14 +379,22 @@ void TWorkbook::Save(const std::string& fileName) const {
                 const auto row = static_cast<lxw_row_t>(r);
                 const auto column = static_cast<lxw_col_t>(c);
                 if (slot.hasValue && slot.length > 0) {
-                    text.assign(sheet->text_, slot.offset, slot.length);
-                    worksheet_write_string(ws, row, column, text.c_str(), format);
-                    // Fitting the width: characters scaled by the font's size.
-                    const int size = slot.look < 0 ? 11 : looks_[slot.look].size;
+                    text.clear();
+                    AppendCellText(text,
+                                   std::string_view(sheet.text_).substr(slot.offset, slot.length));
+                    const lxw_error written =
+                        worksheet_write_string(ws, row, column, text.c_str(), format);
+                    if (written != LXW_NO_ERROR) {
+                        throw std::runtime_error("Unable to write a cell of \"" + names[s] +
+                                                 "\" in " + fileName + ": " +
+                                                 lxw_strerror(written));
+                    }
+                    // Fitting the width: characters scaled by the font's size, and the indent.
+                    const TCellLook& look = slot.look < 0 ? kDefaultLook : looks_[slot.look];
                     widths[c] =
                         std::max(widths[c], static_cast<double>(TTextUtilities::CharCount(text)) *
-                                                    size / 11.0 * 1.1 +
-                                                1.0);
+                                                    look.size / 11.0 * 1.1 +
+                                                1.0 + 2.0 * look.indent);
                 } else if (slot.look >= 0) {
                     worksheet_write_blank(ws, row, column, format);
                 }
@@ -213,7 +407,7 @@ void TWorkbook::Save(const std::string& fileName) const {
             }
         }
         int failedPictures = 0;
-        for (const TWorksheet::TPicture& p : sheet->pictures_) {
+        for (const TWorksheet::TPicture& p : sheet.pictures_) {
             lxw_image_options options{};
             options.y_offset = p.top;
             // The pictures are the 16 by 16 icons.
@@ -234,11 +428,10 @@ void TWorkbook::Save(const std::string& fileName) const {
     }
     const lxw_error closed = workbook_close(book.release());
     if (closed != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(TFilePaths::ToPath(temp), ec);
         throw std::runtime_error("Unable to write " + fileName + ": " + lxw_strerror(closed));
     }
     std::filesystem::rename(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
+    tempFile.Keep();
 }
 
 void TExcelUtilities::FormatRange(TWorksheet& sheet, TExcelFormatSettings& settings) {

@@ -35,6 +35,7 @@ struct TCellLook {
     TColor fontColor = 0x000000;
     bool filled = false;
     TColor background = 0xFFFFFF;
+    int indent = 0; // levels of indent from the left edge (room for an icon)
 
     bool operator==(const TCellLook&) const = default;
 };
@@ -90,15 +91,31 @@ private:
 // A workbook held in memory and written whole as an Office Open XML file on each save.
 class TWorkbook {
 public:
+    // The most characters a cell holds; longer texts are cut and end with kCutMark.
+    static constexpr std::size_t kCellLimit = 32767;
+    static constexpr std::string_view kCutMark = "\xE2\x80\xA6 [cut]";
+
     TWorksheet& AddWorksheet();
+    // Takes a sheet out again (an export that could not be saved).
+    void RemoveWorksheet(const TWorksheet& sheet);
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
     TWorksheet& Sheet(int index) { return *sheets_[static_cast<std::size_t>(index)]; }
     // A sheet name not yet used in this workbook (" (2)" and so on added when needed).
     std::string UniqueSheetName(const std::string& name, const TWorksheet* except) const;
+    // A text a sheet may be named: without control characters, malformed UTF-8 and the
+    // seven characters ":", "\", "/", "?", "*", "[", "]"; no apostrophe at either end; at
+    // most 31 characters. Empty when nothing is left.
+    static std::string ValidSheetName(std::string_view text);
+    // Appends a text as a cell holds it: malformed UTF-8 and characters XML cannot carry
+    // become U+FFFD, text of the form _xHHHH_ is escaped as _x005F_xHHHH_, control
+    // characters other than tab and line feed are written _xHHHH_, and a text longer than
+    // a cell holds is cut and marked.
+    static void AppendCellText(std::string& out, std::string_view text);
     int Intern(const TCellLook& look);
     const TCellLook& LookAt(int index) const;
     // Writes every sheet, left-aligned, with fitted column widths and no grid lines, to a
-    // temporary name that then replaces the file.
+    // temporary name that then replaces the file; every sheet gets a valid, unique name.
+    // A failure leaves the old file and no temporary file.
     void Save(const std::string& fileName) const;
 
 private:

@@ -30,16 +30,13 @@ void Format(TWorksheet& sheet, TExcelFormatSettings& settings, int firstRow, int
     TExcelUtilities::FormatRange(sheet, settings);
 }
 
+// Indent levels before the text of a cell that carries an icon.
+constexpr int kIconIndent = 2;
+
 } // namespace
 
 std::string TExcelWriter::SheetName(std::string_view text) {
-    std::string name;
-    for (const char c : text) {
-        if (std::string_view(":\\/?*[]").find(c) == std::string_view::npos) {
-            name.push_back(c);
-        }
-    }
-    return std::string(TTextUtilities::CutToChars(name, 31));
+    return TWorkbook::ValidSheetName(text);
 }
 
 std::string TExcelWriter::ColumnLetter(int column) {
@@ -52,7 +49,7 @@ std::string TExcelWriter::ColumnLetter(int column) {
 
 int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress,
                                  const std::string& fileName, const TLines* header, bool withTitles,
-                                 const TGridView& grid) {
+                                 const TGridView& grid, bool* failed) {
     TDataTable& table = *grid.table;
     const TTheme& theme = Services().Theme();
     const bool baselineView = grid.tag == 1;
@@ -108,7 +105,15 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                             return TTextUtilities::SameText(name, table.Field(f).name);
                         });
                     TCellLook look = sheet.Look(row, c + 1);
-                    look.face = (baselineRow ? theme.baselineViewFont : theme.currentViewFont).face;
+                    // The row's whole font, as every other grid has its view's.
+                    const TFont& font =
+                        baselineRow ? theme.baselineViewFont : theme.currentViewFont;
+                    look.face = font.face;
+                    look.size = font.size;
+                    look.bold = font.bold;
+                    look.italic = font.italic;
+                    look.underline = font.underline;
+                    look.strikeOut = font.strikeOut;
                     look.fontColor = isChanged     ? theme.modifiedItemColor
                                      : baselineRow ? theme.baselineViewFontColor
                                                    : theme.currentViewFontColor;
@@ -117,7 +122,6 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                         baselineRow ? theme.baselineViewColor : theme.currentViewColor;
                     sheet.SetLook(row, c + 1, look);
                 }
-                std::string text = table.CellText(f, cells[f]);
                 if (c == 0 && icons) {
                     const int index = cells[fIcon].IsNull() ? 0 : cells[fIcon].Integer();
                     if (index > 0 && !images.empty()) {
@@ -129,9 +133,12 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                             sheet.AddPicture(row, 1, file, 2, 11, 11);
                         }
                     }
-                    text = "      " + text;
+                    // An indent makes room for the picture; the text stays the exact value.
+                    TCellLook look = sheet.Look(row, 1);
+                    look.indent = kIconIndent;
+                    sheet.SetLook(row, 1, look);
                 }
-                sheet.SetValue(row, c + 1, text);
+                sheet.SetValue(row, c + 1, table.CellText(f, cells[f]));
             }
             ++row;
             if (progressRow != nullptr) {
@@ -143,8 +150,11 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                    viewBackground, false);
         }
     } catch (...) {
-        // The grid stops here; the export goes on with the next one.
+        // The grid stops here; the export goes on with the next one, and fails.
         TExceptionHandler::HandleCurrent();
+        if (failed != nullptr) {
+            *failed = true;
+        }
     }
     return std::max(row, firstData) + 1;
 }
@@ -171,59 +181,71 @@ bool TExcelWriter::ExportExcel(const std::vector<TGridView>& grids,
             book = own.get();
         }
         TWorksheet& sheet = book->AddWorksheet();
-        int row = 1;
-        int widest = 0;
-        for (const TGridView& grid : grids) {
-            widest = std::max(widest, grid.table->FieldCount());
-        }
-        bool named = false;
-        const auto name = [&](const std::string& text) {
-            sheet.SetName(book->UniqueSheetName(SheetName(text), &sheet));
-            named = true;
-        };
-        const TLines* report = !headers.empty() && !headers[0].empty() ? &headers[0] : nullptr;
-        if (report != nullptr) {
-            const TTheme& theme = Services().Theme();
-            if (!append) {
-                name(report->front());
-            } else if (TTextUtilities::SameText(report->front(), "Baseline Comparison Report") &&
-                       report->size() > 1) {
-                // "Comparison type: <item>": the sheet is named after the item.
-                const std::string& second = (*report)[1];
-                const std::size_t colon = second.find(':');
-                if (colon != std::string::npos) {
-                    name(std::string(TTextUtilities::Trim(second.substr(colon + 1))));
-                }
-            }
-            for (const std::string& line : *report) {
-                sheet.SetValue(row++, 1, line);
-            }
-            Format(sheet, settings, 1, row - 1, widest, theme.panelHeaderFont,
-                   theme.panelHeaderFontColor, theme.panelHeaderColor, false);
-            row += 2;
-        }
         bool cancelled = false;
-        for (std::size_t g = 0; g < grids.size(); ++g) {
-            if (progress != nullptr && progress->IsCancelled()) {
-                cancelled = true;
-                break;
+        bool failed = false; // a grid stopped by an error
+        try {
+            int row = 1;
+            int widest = 0;
+            for (const TGridView& grid : grids) {
+                widest = std::max(widest, grid.table->FieldCount());
             }
-            const TLines* header = g + 1 < headers.size() ? &headers[g + 1] : nullptr;
-            if (!named) {
-                if (report != nullptr && report->front() == "System Information") {
-                    name("System Information");
-                } else if (header != nullptr && !header->empty()) {
-                    name(header->front());
+            bool named = false;
+            const auto name = [&](const std::string& text) {
+                sheet.SetName(book->UniqueSheetName(SheetName(text), &sheet));
+                named = true;
+            };
+            const TLines* report = !headers.empty() && !headers[0].empty() ? &headers[0] : nullptr;
+            if (report != nullptr) {
+                const TTheme& theme = Services().Theme();
+                if (!append) {
+                    name(report->front());
+                } else if (TTextUtilities::SameText(report->front(),
+                                                    "Baseline Comparison Report") &&
+                           report->size() > 1) {
+                    // "Comparison type: <item>": the sheet is named after the item.
+                    const std::string& second = (*report)[1];
+                    const std::size_t colon = second.find(':');
+                    if (colon != std::string::npos) {
+                        name(std::string(TTextUtilities::Trim(second.substr(colon + 1))));
+                    }
                 }
+                for (const std::string& line : *report) {
+                    sheet.SetValue(row++, 1, line);
+                }
+                Format(sheet, settings, 1, row - 1, widest, theme.panelHeaderFont,
+                       theme.panelHeaderFontColor, theme.panelHeaderColor, false);
+                row += 2;
             }
-            row = WriteGridSheet(sheet, row, progress, fileName, header, true, grids[g]) + 1;
+            for (std::size_t g = 0; g < grids.size(); ++g) {
+                if (progress != nullptr && progress->IsCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+                const TLines* header = g + 1 < headers.size() ? &headers[g + 1] : nullptr;
+                if (!named) {
+                    if (report != nullptr && report->front() == "System Information") {
+                        name("System Information");
+                    } else if (header != nullptr && !header->empty()) {
+                        name(header->front());
+                    }
+                }
+                row = WriteGridSheet(sheet, row, progress, fileName, header, true, grids[g],
+                                     &failed) +
+                      1;
+            }
+            book->Save(fileName);
+        } catch (...) {
+            // A held workbook stays as its file is: without the sheet that was not saved.
+            if (own == nullptr) {
+                book->RemoveWorksheet(sheet);
+            }
+            throw;
         }
-        book->Save(fileName);
         if (own != nullptr && append) {
             TExcelUtilities::HoldWorkbook(fileName, std::move(own));
         }
         LogRecord("End: " + action);
-        return !cancelled && (progress == nullptr || !progress->IsCancelled());
+        return !cancelled && !failed && (progress == nullptr || !progress->IsCancelled());
     } catch (...) {
         TExceptionHandler::HandleCurrent();
         return false;

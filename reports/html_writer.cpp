@@ -39,6 +39,25 @@ bool IsMarkup(char c) {
     return c == '<' || c == '>' || c == '&' || c == '"';
 }
 
+// A name as one segment of a URL: every byte but letters, digits and "-._~" percent-encoded,
+// so "#", "%", "?", blanks and letters beyond ASCII keep their meaning as file name.
+void AppendUrlSegment(std::string& out, std::string_view name) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+}
+
 } // namespace
 
 void THtmlWriter::AppendEscaped(std::string& out, std::string_view text) {
@@ -90,6 +109,7 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
         const TTheme& theme = Services().Theme();
         const bool icons = grid.IconsApply();
         const std::string images = icons ? grid.ImagesFolder(fileName) : std::string();
+        const std::string imagesName = TFilePaths::ToText(TFilePaths::ToPath(images).filename());
         if (withTitles && header != nullptr && !header->empty()) {
             out.Add(TableStart(theme.panelHeaderColor));
             for (const std::string& line : *header) {
@@ -156,15 +176,19 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                 const int index = cells[fIcon].Integer();
                 auto it = iconTags.find(index);
                 if (it == iconTags.end()) {
-                    const std::string file = TFilePaths::ToText(
-                        TFilePaths::ToPath(images) /
-                        TFilePaths::ToPath(table.CellText(fIcon, cells[fIcon]) + ".jpg"));
-                    it = iconTags
-                             .emplace(index,
-                                      TIconPictures::IconToJpeg(index, file)
-                                          ? "<IMG SRC=\"" + Escape(file) + "\" ALT=\"Icon Image\"> "
-                                          : std::string())
-                             .first;
+                    const std::string picture = table.CellText(fIcon, cells[fIcon]) + ".jpg";
+                    const std::string file = TFilePaths::ToText(TFilePaths::ToPath(images) /
+                                                                TFilePaths::ToPath(picture));
+                    std::string tag;
+                    if (TIconPictures::IconToJpeg(index, file)) {
+                        // Relative to the page, so the page and its pictures move together.
+                        tag = "<IMG SRC=\"";
+                        AppendUrlSegment(tag, imagesName);
+                        tag += '/';
+                        AppendUrlSegment(tag, picture);
+                        tag += "\" ALT=\"Icon Image\"> ";
+                    }
+                    it = iconTags.emplace(index, std::move(tag)).first;
                 }
                 iconTag = &it->second;
             }
@@ -201,8 +225,9 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
         }
         out.Add("</TABLE>");
     } catch (...) {
-        // The grid stops here; the export goes on with the next one.
+        // The grid stops here; the export goes on with the next one, and fails.
         TExceptionHandler::HandleCurrent();
+        finished = false;
     }
     return finished;
 }

@@ -17,9 +17,10 @@ namespace driftscope {
 namespace {
 
 void AppendField(std::string& line, std::string_view text, char delimiter) {
-    // Only a field holding the delimiter is quoted; its own quotes are then doubled so the
-    // line reads back unambiguously. Quotes in other fields stay as they are.
-    if (text.find(delimiter) == std::string_view::npos) {
+    // A field that holds the delimiter, a double quote or a line break is quoted, its quotes
+    // doubled, so a delimited-text reader gives back exactly the rows written.
+    const char special[] = {delimiter, '"', '\r', '\n'};
+    if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
         line.append(text);
         return;
     }
@@ -28,6 +29,13 @@ void AppendField(std::string& line, std::string_view text, char delimiter) {
         line.append(c == '"' ? 2 : 1, c);
     }
     line.push_back('"');
+}
+
+// A free text line (a header line) as one field of the delimited text.
+void AddLine(TLineOutput& out, std::string_view text, char delimiter, std::string& buffer) {
+    buffer.clear();
+    AppendField(buffer, text, delimiter);
+    out.Add(buffer);
 }
 
 } // namespace
@@ -188,7 +196,7 @@ bool TTextWriter::WriteGridText(TLineOutput& out, const TGridView& grid, TProgre
         if (withTitles && grid.showsTitles) {
             if (header != nullptr) {
                 for (const std::string& h : *header) {
-                    out.Add(h);
+                    AddLine(out, h, delimiter, line);
                 }
                 out.Add({});
             }
@@ -210,8 +218,9 @@ bool TTextWriter::WriteGridText(TLineOutput& out, const TGridView& grid, TProgre
             }
         }
     } catch (...) {
-        // The grid stops here; the export goes on with the next one.
+        // The grid stops here; the export goes on with the next one, and fails.
         TExceptionHandler::HandleCurrent();
+        return false;
     }
     return true;
 }
@@ -234,15 +243,16 @@ bool TTextWriter::ExportText(const std::vector<TGridView>& grids,
             lines.Add({});
             lines.Add({});
         }
+        const char delimiter =
+            Services().options != nullptr ? Services().options->outputDelimiter : '\t';
         if (!headers.empty() && !headers[0].empty()) {
+            std::string buffer;
             for (const std::string& line : headers[0]) {
-                lines.Add(line);
+                AddLine(lines, line, delimiter, buffer);
             }
             lines.Add({});
             lines.Add({});
         }
-        const char delimiter =
-            Services().options != nullptr ? Services().options->outputDelimiter : '\t';
         bool result = true;
         for (std::size_t g = 0; g < grids.size(); ++g) {
             if (progress != nullptr && progress->IsCancelled()) {

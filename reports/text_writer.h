@@ -93,8 +93,9 @@ private:
 class TTextWriter {
 public:
     // Appends the grid as delimited text: optional header lines, a blank line and the
-    // title line, then one line per row. A field holding the delimiter is quoted.
-    // False when Cancel was confirmed.
+    // title line, then one line per row. A field (or header line) holding the delimiter, a
+    // double quote, a carriage return or a line feed is quoted, its quotes doubled.
+    // False when Cancel was confirmed or an error (reported) stopped the grid.
     static bool WriteGridText(TLineOutput& out, const TGridView& grid, TProgress* progress,
                               const TLines* header, char delimiter, bool withTitles);
     static bool WriteGridText(TLines& out, const TGridView& grid, TProgress* progress,

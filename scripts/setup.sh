@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxlsxwriter-dev libcurl4-openssl-dev
     qt6-base-dev
+    python3
 )
 
 missing=()

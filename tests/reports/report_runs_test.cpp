@@ -1,5 +1,6 @@
 #include "../app/model_fixture.h"
 #include "../support/zip_reader.h"
+#include "app/custom_items.h"
 #include "app/report_runs.h"
 #include "platform/fake/fake_launcher.h"
 #include "reports/excel_utilities.h"
@@ -163,6 +164,65 @@ TEST_F(ReportRunsTest, AMergedWorkbookExportHoldsOneSheetPerItem) {
     EXPECT_EQ(launcher.opened, std::vector<std::string>{choices.mergeFile})
         << "the merged workbook is shown once, at the end";
     EXPECT_FALSE(TExcelUtilities::IsExcelRunning()) << "the run lets its workbook go";
+}
+
+TEST_F(ReportRunsTest, AMergedWorkbookTakesEveryItemAndAFileNotWrittenReachesTheSummary) {
+    // A custom item whose name no sheet may carry as it is.
+    const auto folder = dir_ / "target";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "file.txt") << "x";
+    TCustomItemDefinition d;
+    d.name = "'Quoted'";
+    d.folder = folder.string();
+    TCustomItems::StoreCustomItem(d);
+    const TItem* custom = model->CreateCustomItem(d.name, nullptr);
+    ASSERT_NE(custom, nullptr);
+    ASSERT_TRUE(model->CreateBaseline(custom->id, nullptr));
+    std::ofstream(folder / "added.txt") << "y";
+    model->RefreshItem(custom->id, nullptr);
+    TComparisonChoices choices;
+    choices.items = {idEnvironmentVariables, custom->id};
+    choices.generate = true;
+    choices.merge = true;
+    choices.format = rfExcel;
+    choices.mergeFile = TReportRuns::MergedComparisonFileName(rfExcel);
+    TRunSummary summary = TReportRuns::RunComparison(*model, choices, nullptr);
+    EXPECT_TRUE(summary.completed);
+    EXPECT_NE(summary.text.find("   'Quoted' - (1 differences)"), std::string::npos)
+        << summary.text;
+    auto parts = test_support::ReadZip(choices.mergeFile);
+    const std::string& book = parts["xl/workbook.xml"];
+    EXPECT_LT(book.find("name=\"Environment Variables\""), book.find("name=\"Quoted\""));
+    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("added.txt"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(choices.mergeFile + ".tmp.xlsx"));
+    EXPECT_TRUE(ui.errors.empty());
+
+    // A report file that cannot be written is named in the summary, which is then a warning
+    // of a run that did not complete; nothing is left behind.
+    for (const int format : {rfText, rfHtml, rfExcel}) {
+        for (const bool merge : {true, false}) {
+            ui.errors.clear();
+            choices.format = format;
+            choices.merge = merge;
+            const std::string blocked = options.folders.reports;
+            std::filesystem::rename(blocked, blocked + ".away");
+            std::ofstream(blocked) << "a file where the reports folder was";
+            choices.mergeFile = TReportRuns::MergedComparisonFileName(format);
+            summary = TReportRuns::RunComparison(*model, choices, nullptr);
+            std::filesystem::remove(blocked);
+            std::filesystem::rename(blocked + ".away", blocked);
+            EXPECT_FALSE(summary.completed) << format << merge;
+            EXPECT_EQ(summary.kind, TMsgKind::Warning);
+            const std::string file =
+                merge ? choices.mergeFile
+                      : TReportRuns::ComparisonFileName("Environment Variables", format);
+            EXPECT_NE(summary.text.find("Unable to write " + file + " for Environment Variables."),
+                      std::string::npos)
+                << summary.text;
+            EXPECT_TRUE(summary.generated.empty());
+            EXPECT_EQ(ui.errors.size(), 2u) << "each writer reported its error";
+        }
+    }
 }
 
 TEST_F(ReportRunsTest, ViewTextsAndTheFileFormats) {

@@ -39,17 +39,18 @@ protected:
 
 } // namespace
 
-TEST_F(WritersTest, DelimitedTextQuotesOnlyFieldsHoldingTheDelimiter) {
+TEST_F(WritersTest, DelimitedTextQuotesFieldsHoldingTheDelimiterAQuoteOrALineBreak) {
     AddService("", "b", "", "");
     AddService("a,b", "say \"hi\"", "x", "y");
-    AddService("q", "a,\"b\"", "", "");
+    AddService("q", "a,\"b\"", "l1\nl2", "r\r");
     TLines out;
-    const TLines header{"Services", "Current"};
+    const TLines header{"Services", "Current, now"};
     ASSERT_TRUE(TTextWriter::WriteGridText(out, {&services, "dbGrid", 0, true}, nullptr, &header,
                                            ',', true));
-    EXPECT_EQ(out, (TLines{"Services", "Current", "", "Service,Name,Image Path,Type,State", ",b,,,",
-                           "\"a,b\",say \"hi\",x,y,", "q,\"a,\"\"b\"\"\",,,"}))
-        << "a quoted field doubles its own quotes; others keep them";
+    EXPECT_EQ(out, (TLines{"Services", "\"Current, now\"", "", "Service,Name,Image Path,Type,State",
+                           ",b,,,", "\"a,b\",\"say \"\"hi\"\"\",x,y,",
+                           "q,\"a,\"\"b\"\"\",\"l1\nl2\",\"r\r\","}))
+        << "a quoted field doubles its own quotes";
 }
 
 TEST_F(WritersTest, TextFilesAppendBelowARuleOfHyphens) {
@@ -189,6 +190,13 @@ TEST_F(WritersTest, WorkbookCellsTakeTheRowsLookAndRangesFormatOnlyWhenValid) {
     EXPECT_EQ(sheet.Look(3, 1).background, theme.currentViewColor);
     EXPECT_EQ(sheet.Look(4, 2).fontColor, theme.modifiedItemColor);
     EXPECT_EQ(sheet.Look(4, 1).background, theme.baselineViewColor);
+    for (const int row : {3, 4}) {
+        EXPECT_EQ(sheet.Look(row, 2).size, theme.currentViewFont.size) << "the theme's points";
+        EXPECT_EQ(sheet.Look(row, 2).face, theme.currentViewFont.face);
+        EXPECT_EQ(sheet.Value(row, 1), "bash") << "the exact name, an indent before it";
+        EXPECT_GT(sheet.Look(row, 1).indent, 0);
+        EXPECT_EQ(sheet.Look(row, 2).indent, 0);
+    }
 
     TExcelFormatSettings settings;
     settings.firstRow = 7;
