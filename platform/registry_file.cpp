@@ -42,7 +42,8 @@ bool ParseHexNumber(std::string_view text, std::size_t maxDigits, std::uint64_t&
 }
 
 // Reads a quoted text at `pos` (which holds the opening quote); `pos` moves past the
-// closing quote. Backslash escapes the next character.
+// closing quote. "\n", "\r" and "\0" are a line feed, a carriage return and a zero; a
+// backslash before any other character stands for that character.
 bool ReadQuoted(std::string_view line, std::size_t& pos, std::string& out) {
     ++pos;
     while (pos < line.size()) {
@@ -51,7 +52,11 @@ bool ReadQuoted(std::string_view line, std::size_t& pos, std::string& out) {
             return true;
         }
         if (c == '\\' && pos < line.size()) {
-            out.push_back(line[pos++]);
+            const char escaped = line[pos++];
+            out.push_back(escaped == 'n'   ? '\n'
+                          : escaped == 'r' ? '\r'
+                          : escaped == '0' ? '\0'
+                                           : escaped);
         } else {
             out.push_back(c);
         }
@@ -59,14 +64,114 @@ bool ReadQuoted(std::string_view line, std::size_t& pos, std::string& out) {
     return false;
 }
 
-// 8-bit string bytes of the old format, separated by zeros, as the stored UTF-16 layout.
+// The next code point of well-formed UTF-8 at `i` (moved past it); false when malformed.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = 1;
+    if (b0 < 0x80) {
+        cp = b0;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return false;
+    }
+    if (i + len > s.size()) {
+        return false;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            return false;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        return false;
+    }
+    i += len;
+    return true;
+}
+
+bool IsUtf8(std::string_view s) {
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (!NextCodePoint(s, i, cp)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Windows-1252 bytes 0x80 to 0x9F; the five the code page leaves free stand for the control
+// characters of the same number, as the system converts them.
+constexpr std::array<char16_t, 32> kWindows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t FromWindows1252(std::uint8_t b) {
+    return b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b;
+}
+
+// The Windows-1252 byte of a code point; false when the code page has none.
+bool ToWindows1252(char32_t cp, std::uint8_t& b) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        b = static_cast<std::uint8_t>(cp);
+        return true;
+    }
+    for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {
+        if (kWindows1252High[k] == cp) {
+            b = static_cast<std::uint8_t>(0x80 + k);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        TTextUtilities::AppendUtf8(out, FromWindows1252(static_cast<std::uint8_t>(c)));
+    }
+    return out;
+}
+
+// UTF-8 text as Windows-1252 bytes; false when a character has no byte there.
+bool Utf8ToWindows1252(std::string_view text, std::string& out) {
+    char32_t cp = 0;
+    std::uint8_t b = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!NextCodePoint(text, i, cp) || !ToWindows1252(cp, b)) {
+            return false;
+        }
+        out.push_back(static_cast<char>(b));
+    }
+    return true;
+}
+
+bool FitsWindows1252(std::string_view text) {
+    std::string ignored;
+    return Utf8ToWindows1252(text, ignored);
+}
+
+// Windows-1252 string bytes of the old format, separated by zeros, as the stored UTF-16
+// layout.
 std::vector<std::uint8_t> EightBitToStored(const std::vector<std::uint8_t>& bytes, TRegKind kind) {
     std::vector<std::string> parts{std::string()};
     for (const std::uint8_t b : bytes) {
         if (b == 0) {
             parts.emplace_back();
         } else {
-            parts.back().push_back(static_cast<char>(b));
+            TTextUtilities::AppendUtf8(parts.back(), FromWindows1252(b));
         }
     }
     if (kind == TRegKind::MultiString) {
@@ -81,10 +186,14 @@ std::vector<std::uint8_t> EightBitToStored(const std::vector<std::uint8_t>& byte
     return TRegValue::FromString("", parts.front(), kind).data;
 }
 
-std::vector<std::uint8_t> StoredToEightBit(const TRegValue& value) {
-    std::vector<std::uint8_t> out;
-    const auto append = [&out](const std::string& s) {
-        out.insert(out.end(), s.begin(), s.end());
+// The stored strings as Windows-1252 bytes separated by zeros; false when a character has
+// no byte in the code page.
+bool StoredToEightBit(const TRegValue& value, std::vector<std::uint8_t>& out) {
+    bool fits = true;
+    const auto append = [&](const std::string& s) {
+        std::string bytes;
+        fits = Utf8ToWindows1252(s, bytes) && fits;
+        out.insert(out.end(), bytes.begin(), bytes.end());
         out.push_back(0);
     };
     if (value.kind == TRegKind::MultiString) {
@@ -95,7 +204,7 @@ std::vector<std::uint8_t> StoredToEightBit(const TRegValue& value) {
     } else {
         append(value.AsString());
     }
-    return out;
+    return fits;
 }
 
 TRegValue ParseData(std::string name, std::string_view data, TRegFileFormat format, int line) {
@@ -157,11 +266,23 @@ std::string EscapeQuoted(std::string_view text) {
     for (const char c : text) {
         if (c == '\\' || c == '"') {
             out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\n' || c == '\r' || c == '\0') {
+            // A name cannot go as hex: its line breaks and zeros are written escaped.
+            out.push_back('\\');
+            out.push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : '0');
+        } else {
+            out.push_back(c);
         }
-        out.push_back(c);
     }
     out.push_back('"');
     return out;
+}
+
+TRegError NotInWindows1252(std::string_view what) {
+    return {TStatus::Failed, std::string(what) +
+                                 " holds characters that a REGEDIT4 file (Windows-1252) cannot "
+                                 "hold; export it as version 5"};
 }
 
 void AppendHex(std::string& out, std::string prefix, const std::vector<std::uint8_t>& bytes) {
@@ -184,27 +305,37 @@ void AppendHex(std::string& out, std::string prefix, const std::vector<std::uint
     out += "\r\n";
 }
 
-void AppendValue(std::string& out, const TRegValue& v, TRegFileFormat format) {
+TRegError AppendValue(std::string& out, const TRegValue& v, TRegFileFormat format,
+                      const std::string& keyText) {
+    const bool ansi = format == TRegFileFormat::Regedit4;
+    if (ansi && !FitsWindows1252(v.name)) {
+        return NotInWindows1252("The name of a value of " + keyText);
+    }
     std::string prefix = v.name.empty() ? "@=" : EscapeQuoted(v.name) + "=";
     if (v.kind == TRegKind::String) {
+        // A string the quoted form cannot carry goes as hex(1): its stored UTF-16LE bytes
+        // (so also a string the old format's code page cannot hold).
         const std::string text = v.AsString();
         const bool plain = TRegValue::FromString("", text).data == v.data &&
-                           text.find_first_of("\r\n") == std::string::npos;
+                           text.find_first_of("\r\n") == std::string::npos &&
+                           (!ansi || FitsWindows1252(text));
         if (plain) {
             out += prefix + EscapeQuoted(text) + "\r\n";
-            return;
+            return {};
         }
     }
     if (v.kind == TRegKind::Dword && v.data.size() == 4) {
         std::array<char, 16> buf{};
         std::snprintf(buf.data(), buf.size(), "%08x", v.AsDword());
         out += prefix + "dword:" + buf.data() + "\r\n";
-        return;
+        return {};
     }
     std::vector<std::uint8_t> bytes = v.data;
-    if (format == TRegFileFormat::Regedit4 &&
-        (v.kind == TRegKind::ExpandString || v.kind == TRegKind::MultiString)) {
-        bytes = StoredToEightBit(v);
+    if (ansi && (v.kind == TRegKind::ExpandString || v.kind == TRegKind::MultiString)) {
+        bytes.clear();
+        if (!StoredToEightBit(v, bytes)) {
+            return NotInWindows1252("The value \"" + v.name + "\" of " + keyText);
+        }
     }
     if (v.kind == TRegKind::Binary) {
         prefix += "hex:";
@@ -214,19 +345,25 @@ void AppendValue(std::string& out, const TRegValue& v, TRegFileFormat format) {
         prefix += buf.data();
     }
     AppendHex(out, prefix, bytes);
+    return {};
 }
 
 TRegError ExportTree(IRegistry& registry, TRootKey root, const std::string& path,
                      TRegFileFormat format, std::string& out) {
     const std::string keyText =
         std::string(TRegistryNames::RootName(root)) + (path.empty() ? "" : "\\" + path);
+    if (format == TRegFileFormat::Regedit4 && !FitsWindows1252(keyText)) {
+        return NotInWindows1252("The key name " + keyText);
+    }
     out += "[" + keyText + "]\r\n";
     auto values = registry.EnumValues(root, path);
     if (!values.Ok()) {
         return {values.status, values.message};
     }
     for (const TRegValue& v : values.value) {
-        AppendValue(out, v, format);
+        if (const TRegError e = AppendValue(out, v, format, keyText); !e.Ok()) {
+            return e;
+        }
     }
     out += "\r\n";
     auto keys = registry.EnumKeys(root, path);
@@ -248,11 +385,37 @@ TRegError ExportTree(IRegistry& registry, TRootKey root, const std::string& path
 std::string TRegFile::DecodeBytes(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        const std::vector<std::uint8_t> units(bytes.begin() + 2, bytes.end());
-        return TRegValue{"", TRegKind::String, units}.AsString();
+        std::string out;
+        int line = 1;
+        const auto unit = [&](std::size_t i) {
+            return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        };
+        std::size_t i = 2;
+        for (; i + 1 < bytes.size(); i += 2) {
+            char32_t u = unit(i);
+            if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+                unit(i + 2) < 0xE000) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                i += 2;
+            } else if (u >= 0xD800 && u < 0xE000) {
+                throw ERegFileError(line, "not UTF-16 text (a lone surrogate)");
+            }
+            line += u == '\n' ? 1 : 0;
+            TTextUtilities::AppendUtf8(out, u);
+        }
+        if (i < bytes.size()) {
+            throw ERegFileError(line, "the file ends inside a UTF-16 character");
+        }
+        return out;
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
+        return std::string(bytes.substr(3));
+    }
+    // The old format is ANSI text: Windows-1252, the code page of Western systems.
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && bytes.substr(start, kRegedit4.size()) == kRegedit4) {
+        return Windows1252ToUtf8(bytes);
     }
     return std::string(bytes);
 }
@@ -283,6 +446,13 @@ std::vector<TRegChange> TRegFile::Parse(std::string_view text) {
     bool inKey = false;
     TRootKey root = TRootKey::CurrentUser;
     std::string path;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        // Bytes of another code page are refused rather than stored as U+FFFD.
+        if (!IsUtf8(lines[k])) {
+            throw ERegFileError(static_cast<int>(k) + 1,
+                                "text that is not UTF-8 (a version 5 file is UTF-16 or UTF-8)");
+        }
+    }
     for (++i; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         std::string line(TTextUtilities::Trim(lines[i]));
@@ -375,8 +545,9 @@ void TRegFile::SaveText(const std::filesystem::path& file, std::string_view text
         bytes = "\xFF\xFE";
         // Without the terminating zero of a stored string.
         bytes.append(encoded.data.begin(), encoded.data.end() - 2);
-    } else {
-        bytes = text;
+    } else if (!Utf8ToWindows1252(text, bytes)) {
+        throw ERegFileError(0, "unable to write " + file.string() +
+                                   ": the text holds characters Windows-1252 cannot hold");
     }
     std::filesystem::path temp = file;
     temp += ".tmp";

@@ -22,22 +22,26 @@ private:
 
 enum class TRegFileFormat { Version5, Regedit4 };
 
-// Registry editor text: "Windows Registry Editor Version 5.00" (UTF-16LE on disk) and
-// "REGEDIT4" (8-bit), with [key], [-key], "name"=-, @=, dword:, hex: and hex(N): values and
-// backslash line continuations.
+// Registry editor text: "Windows Registry Editor Version 5.00" (UTF-16LE on disk, or UTF-8)
+// and "REGEDIT4" (Windows-1252), with [key], [-key], "name"=-, @=, dword:, hex: and hex(N):
+// values and backslash line continuations. Quoted texts take \\, \", \n, \r and \0.
 class TRegFile {
 public:
-    // The changes the text describes, in order; a fault names its line and nothing is
-    // returned.
+    // The changes the UTF-8 text describes, in order; a fault (text that is not UTF-8
+    // among them) names its line and nothing is returned.
     static std::vector<TRegChange> Parse(std::string_view text);
-    // Decodes file bytes (UTF-16LE with its byte-order mark, or UTF-8/8-bit) to text.
+    // Decodes file bytes to UTF-8 text: UTF-16LE with its byte-order mark (a lone surrogate
+    // is a fault of its line), UTF-8 with its mark, a REGEDIT4 file as Windows-1252, and
+    // anything else as it is.
     static std::string DecodeBytes(std::string_view bytes);
     static std::vector<TRegChange> ParseFile(const std::filesystem::path& file);
 
-    // The key with its values and subkeys, depth first, as text.
+    // The key with its values and subkeys, depth first, as text. In REGEDIT4 a string
+    // Windows-1252 cannot hold goes as hex(1): (its UTF-16LE bytes); a key or value name or
+    // an expandable or multiple string it cannot hold fails the export (Failed).
     static TRegResult<std::string> ExportKey(IRegistry& registry, TRootKey root,
                                              std::string_view path, TRegFileFormat format);
-    // Writes export text to a file in the encoding of the format.
+    // Writes export text to a file in the encoding of the format (REGEDIT4: Windows-1252).
     static void SaveText(const std::filesystem::path& file, std::string_view text,
                          TRegFileFormat format);
 };

@@ -90,6 +90,11 @@ TEST_F(RegFileTest, ABadLineNamesItsNumberAndNothingIsApplied) {
         {"REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"v\"=\"open\n", 3},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"v\" \"missing equals\"\n", 3},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\x\n", 2},
+        // Latin-1 bytes in a version 5 file: refused, not stored as U+FFFD.
+        {"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\x]\n\"v\"=\"Gr\xfc\xdf"
+         "e\"\n",
+         4},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Caf\xe9]\n", 2},
     };
     for (const Case& c : cases) {
         try {
@@ -109,4 +114,109 @@ TEST_F(RegFileTest, ReadsUtf16FilesWithTheirMark) {
     const auto changes = TRegFile::Parse(TRegFile::DecodeBytes(bytes));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].path, "ü");
+}
+
+TEST_F(RegFileTest, QuotedTextsTakeLineBreakAndZeroEscapes) {
+    struct Case {
+        const char* quoted; // as in the file, between the quotes
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a\\r\\nb", "a\r\nb"},
+        {"l1\\nl2", "l1\nl2"},
+        {"x\\\\ny", "x\\ny"}, // a literal backslash before an n
+        {"say \\\"hi\\\"", "say \"hi\""},
+        {"z\\0", std::string("z\0", 2)},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"") + c.quoted +
+                                 "\"=\"" + c.quoted + "\"\n";
+        const auto changes = TRegFile::Parse(file);
+        ASSERT_EQ(changes.size(), 2u) << c.quoted;
+        EXPECT_EQ(changes[1].value.name, c.text) << c.quoted;
+        const TRegValue expected = TRegValue::FromString(c.text, c.text);
+        EXPECT_EQ(changes[1].value, expected) << c.quoted;
+
+        // Written and read back: the name escaped, the data as hex(1) where quotes cannot
+        // carry it.
+        TFakeRegistry reg;
+        ASSERT_TRUE(reg.Apply(changes).Ok());
+        for (const TRegFileFormat format : {TRegFileFormat::Version5, TRegFileFormat::Regedit4}) {
+            const auto text = TRegFile::ExportKey(reg, HKCU, "x", format);
+            ASSERT_TRUE(text.Ok());
+            TFakeRegistry copy;
+            ASSERT_TRUE(copy.Apply(TRegFile::Parse(text.value)).Ok()) << text.value;
+            EXPECT_EQ(copy.EnumValues(HKCU, "x").value, reg.EnumValues(HKCU, "x").value)
+                << text.value;
+        }
+    }
+}
+
+TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
+    // A file another program wrote in the code page.
+    const std::string ansi = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Caf\xe9]\r\n"
+                             "\"Gr\xfc\xdf\"=\"\x80 5, \x93quoted\x94\"\r\n"
+                             "\"Path\"=hex(2):25,41,25,fc,00\r\n";
+    const auto file = dir_ / "ansi.reg";
+    std::ofstream(file, std::ios::binary) << ansi;
+    TFakeRegistry reg;
+    ASSERT_TRUE(reg.Apply(TRegFile::ParseFile(file)).Ok());
+    EXPECT_EQ(reg.ReadValue(HKCU, "Software\\Caf\u00e9", "Gr\u00fc\u00df").value.AsString(),
+              "\u20ac 5, \u201cquoted\u201d");
+    EXPECT_EQ(reg.ReadValue(HKCU, "Software\\Caf\u00e9", "Path").value.AsString(), "%A%\u00fc");
+
+    // Exported in the code page, byte for byte; a string it cannot hold goes as hex(1).
+    ASSERT_TRUE(
+        reg.WriteValue(HKCU, "Software\\Caf\u00e9", TRegValue::FromString("Snow", "\u2603 \u00fc"))
+            .Ok());
+    const auto text =
+        TRegFile::ExportKey(reg, HKCU, "Software\\Caf\u00e9", TRegFileFormat::Regedit4);
+    ASSERT_TRUE(text.Ok());
+    const auto out = dir_ / "out.reg";
+    TRegFile::SaveText(out, text.value, TRegFileFormat::Regedit4);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.rfind(ansi, 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("\"Snow\"=hex(1):03,26,20,00,fc,00,00,00\r\n"), std::string::npos)
+        << bytes;
+    TFakeRegistry copy;
+    ASSERT_TRUE(copy.Apply(TRegFile::ParseFile(out)).Ok());
+    EXPECT_EQ(copy.EnumValues(HKCU, "Software\\Caf\u00e9").value,
+              reg.EnumValues(HKCU, "Software\\Caf\u00e9").value);
+
+    // Every byte of the code page reads and writes back as itself.
+    std::string all = "REGEDIT4\r\n;";
+    for (int b = 1; b < 256; ++b) {
+        all.push_back(static_cast<char>(b == '\n' || b == '\r' ? ' ' : b));
+    }
+    TRegFile::SaveText(out, TRegFile::DecodeBytes(all), TRegFileFormat::Regedit4);
+    std::ifstream again(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), all);
+
+    // Names and expandable or multiple strings have no other form: the export fails.
+    for (const TRegValue& v : {TRegValue::FromString("\u2603", "x"),
+                               TRegValue::FromString("e", "\u2603", TRegKind::ExpandString),
+                               TRegValue::FromMultiString("m", {"a", "\u2603"})}) {
+        TFakeRegistry one;
+        ASSERT_TRUE(one.WriteValue(HKCU, "k", v).Ok());
+        const auto refused = TRegFile::ExportKey(one, HKCU, "k", TRegFileFormat::Regedit4);
+        EXPECT_EQ(refused.status, TRegStatus::Failed) << v.name;
+        EXPECT_NE(refused.message.find("REGEDIT4"), std::string::npos);
+        EXPECT_TRUE(TRegFile::ExportKey(one, HKCU, "k", TRegFileFormat::Version5).Ok());
+    }
+}
+
+TEST_F(RegFileTest, AUtf16FileWithALoneSurrogateNamesItsLine) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : std::string("REGEDIT4\r\n[HKEY_CURRENT_USER\\x]\r\n\"v\"=\"")) {
+        bytes += c;
+        bytes += '\0';
+    }
+    bytes += std::string("\x00\xD8\"\x00", 4); // a high surrogate without its low half
+    try {
+        TRegFile::DecodeBytes(bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const ERegFileError& e) {
+        EXPECT_EQ(e.Line(), 3);
+    }
 }
