@@ -60,6 +60,27 @@ bool TCommandLine::IsNumberText(std::string_view text) {
     return true;
 }
 
+TCommandLine::TArgument TCommandLine::ParseArgument(std::string_view argument) {
+    TArgument parsed;
+    const std::size_t slash = argument.find('/');
+    const std::size_t colon = argument.find(':');
+    parsed.wellFormed = slash != std::string::npos && colon != std::string::npos && slash < colon;
+    if (!parsed.wellFormed) {
+        return parsed;
+    }
+    const std::string_view command = argument.substr(slash + 1, colon - slash - 1);
+    parsed.letter = command.empty() ? '\0' : command[0];
+    parsed.target = std::string(argument.substr(colon + 1));
+    const std::string& target = parsed.target;
+    if (IsNumberText(target)) {
+        const auto r = std::from_chars(target.data(), target.data() + target.size(), parsed.number);
+        if (r.ec != std::errc() || r.ptr != target.data() + target.size()) {
+            throw std::invalid_argument("'" + target + "' is not a valid integer value");
+        }
+    }
+    return parsed;
+}
+
 int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::string>& arguments) {
     const std::string action = "processing command line parameters";
     int errors = 0;
@@ -81,22 +102,11 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
             if (IsKnownSwitch(argument)) {
                 continue;
             }
-            const std::size_t slash = argument.find('/');
-            const std::size_t colon = argument.find(':');
-            const bool wellFormed =
-                slash != std::string::npos && colon != std::string::npos && slash < colon;
-            const std::string command =
-                wellFormed ? argument.substr(slash + 1, colon - slash - 1) : std::string();
-            const std::string target = wellFormed ? argument.substr(colon + 1) : std::string();
-            int number = -1;
-            if (wellFormed && IsNumberText(target)) {
-                const auto r =
-                    std::from_chars(target.data(), target.data() + target.size(), number);
-                if (r.ec != std::errc() || r.ptr != target.data() + target.size()) {
-                    throw std::invalid_argument("'" + target + "' is not a valid integer value");
-                }
-            }
-            const char letter = command.empty() ? '\0' : command[0];
+            const TArgument parsed = ParseArgument(argument);
+            const bool wellFormed = parsed.wellFormed;
+            const std::string& target = parsed.target;
+            const int number = parsed.number;
+            const char letter = parsed.letter;
             std::vector<std::int32_t> ids;
             const bool valid = wellFormed &&
                                (letter == 'b' || letter == 'B' || letter == 'c' || letter == 'C') &&

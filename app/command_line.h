@@ -18,6 +18,16 @@ public:
     static bool IsKnownSwitch(std::string_view text);
     // Every character a digit or "-" (so the empty text too).
     static bool IsNumberText(std::string_view text);
+
+    // One command argument taken apart: "/b:Processes" gives 'b', "Processes", -1.
+    struct TArgument {
+        bool wellFormed = false; // a "/" before a ":"
+        char letter = '\0';      // the command's first letter
+        std::string target;      // what follows the ":"
+        int number = -1;         // the target as an id; -1 for a name
+    };
+    // Throws std::invalid_argument for a number text that is not a valid integer.
+    static TArgument ParseArgument(std::string_view argument);
     // Returns the exit code: the errors (invalid arguments, items without a baseline, items
     // that failed), with "/diffAsErrors" plus the number of differences; kFailedRun when the
     // run broke off.

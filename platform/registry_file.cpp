@@ -281,8 +281,8 @@ std::string EscapeQuoted(std::string_view text) {
 
 TRegError NotInWindows1252(std::string_view what) {
     return {TStatus::Failed, std::string(what) +
-                                 " holds characters that a REGEDIT4 file (Windows-1252) cannot "
-                                 "hold; export it as version 5"};
+                                 " holds what a REGEDIT4 file (Windows-1252 text) cannot hold; "
+                                 "export it as version 5"};
 }
 
 void AppendHex(std::string& out, std::string prefix, const std::vector<std::uint8_t>& bytes) {
@@ -332,8 +332,10 @@ TRegError AppendValue(std::string& out, const TRegValue& v, TRegFileFormat forma
     }
     std::vector<std::uint8_t> bytes = v.data;
     if (ansi && (v.kind == TRegKind::ExpandString || v.kind == TRegKind::MultiString)) {
+        // The old format holds these as code page text: data that does not come back the
+        // same from it (not a clean string, or characters the code page lacks) cannot go.
         bytes.clear();
-        if (!StoredToEightBit(v, bytes)) {
+        if (!StoredToEightBit(v, bytes) || EightBitToStored(bytes, v.kind) != v.data) {
             return NotInWindows1252("The value \"" + v.name + "\" of " + keyText);
         }
     }

@@ -47,19 +47,8 @@ std::string ExistingFolder(const std::string& path) {
 // usual default below the home folder.
 std::string UserDir(const char* key, const char* fallback) {
     const std::string text = ReadText(XdgHome("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
-    for (const std::string& line : TTextUtilities::Split(text, '\n')) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || TTextUtilities::Trim(line.substr(0, eq)) != key) {
-            continue;
-        }
-        std::string value(TTextUtilities::Trim(std::string_view(line).substr(eq + 1)));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
-        if (value.rfind("$HOME", 0) == 0) {
-            value = Home() + value.substr(5);
-        }
-        return ExistingFolder(value);
+    if (const auto value = TSystemFactsText::UserDirFromText(text, key, Home())) {
+        return ExistingFolder(*value);
     }
     return ExistingFolder(Home().empty() ? std::string() : Home() + "/" + fallback);
 }

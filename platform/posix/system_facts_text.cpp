@@ -114,6 +114,26 @@ std::string TSystemFactsText::LanguageDisplayName(std::string_view locale) {
     return language + " (" + Lookup(kTerritories, base.substr(underscore + 1)) + ")";
 }
 
+std::optional<std::string> TSystemFactsText::UserDirFromText(std::string_view text,
+                                                             std::string_view key,
+                                                             std::string_view home) {
+    for (const std::string& line : TTextUtilities::Split(text, '\n')) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || TTextUtilities::Trim(line.substr(0, eq)) != key) {
+            continue;
+        }
+        std::string value(TTextUtilities::Trim(std::string_view(line).substr(eq + 1)));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (value.rfind("$HOME", 0) == 0) {
+            value = std::string(home) + value.substr(5);
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 std::string TSystemFactsText::SerialFromUuid(std::string_view uuid) {
     std::string hex;
     for (const char c : uuid) {

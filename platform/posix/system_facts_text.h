@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ public:
                                    std::string& build);
     // "de_CH.UTF-8" -> "German (Switzerland)"; "C" and "POSIX" -> "English".
     static std::string LanguageDisplayName(std::string_view locale);
+    // The folder user-dirs.dirs text gives for a key ("XDG_DESKTOP_DIR"), quotes removed and
+    // "$HOME" replaced; none when the key is not there.
+    static std::optional<std::string> UserDirFromText(std::string_view text, std::string_view key,
+                                                      std::string_view home);
     // The first eight hex digits of a filesystem UUID as "XXXX - XXXX"; empty when fewer.
     static std::string SerialFromUuid(std::string_view uuid);
 
