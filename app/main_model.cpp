@@ -38,6 +38,16 @@ TMainModel::TMainModel(TItemManager& catalogue) : catalogue_(catalogue) {
     TTableLayouts::DefineReportTable(data_.Report());
 }
 
+void TMainModel::AddObserver(IMainModelObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void TMainModel::RemoveObserver(IMainModelObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
 namespace {
 
 std::string TimeText(TDateTime time) {
@@ -76,6 +86,7 @@ void TMainModel::RefreshSystemInformation(TProgress* progress) {
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
+    Notify([](IMainModelObserver& o) { o.ViewChanged(idSystemInformation); });
 }
 
 bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
@@ -112,6 +123,7 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
         table->First();
     }
     item->currentLoaded = result;
+    Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
     return result;
 }
 
@@ -217,6 +229,7 @@ TItem* TMainModel::LoadCustomItem(const std::string& name) {
         views_.push_back(std::move(view));
         DefineItemTable(item->id, *views_.back().customCurrent);
         DefineItemTable(item->id, *views_.back().customBaseline);
+        Notify([id = item->id](IMainModelObserver& o) { o.PageAdded(id); });
         ListBaselines(item->id);
         LogRecord("End: " + action);
         return item;
@@ -277,6 +290,7 @@ bool TMainModel::DeleteCustomItem(std::int32_t id) {
                                                 return TTextUtilities::SameText(c.caption, name);
                                             }),
                              customToolbar_.end());
+        Notify([id](IMainModelObserver& o) { o.PageRemoving(id); });
         catalogue_.Remove(name);
         views_.erase(views_.begin() + id);
         // Every later custom item moves down by one, so that id = page index = tag again.
@@ -299,6 +313,7 @@ bool TMainModel::DeleteCustomItem(std::int32_t id) {
         if (report_.comparedItem > id) {
             --report_.comparedItem;
         }
+        Notify([id](IMainModelObserver& o) { o.PageRemoved(id); });
         LogRecord("End: " + action);
         return true;
     } catch (...) {
@@ -389,6 +404,7 @@ void TMainModel::ListBaselines(std::int32_t id) {
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
+    Notify([id](IMainModelObserver& o) { o.BaselinesChanged(id); });
 }
 
 const TBaselineNode* TMainModel::LatestBaselineNode(std::int32_t id) {
@@ -479,6 +495,7 @@ bool TMainModel::LoadBaselineNode(std::int32_t id, const TBaselineNode& node, TP
         view->baselineCount = " (" + std::to_string(BaselineTable(id)->RecordCount()) + ")";
         view->baselineTime = node.caption + "  ";
         item->baselineTime = node.file.fileDate;
+        Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
         LogRecord("End: " + action);
         return true;
     } catch (...) {
@@ -527,6 +544,7 @@ void TMainModel::ClearBaselineView(std::int32_t id) {
     if (TItem* item = catalogue_.FindById(id)) {
         item->baselineLoaded = false;
     }
+    Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
 }
 
 int TMainModel::BaselineCount(std::int32_t id) {
@@ -748,6 +766,13 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
     }
     const TBaselineNode baselineNode = *node; // a refresh must not pull the node away
     const std::string action = "comparing baseline for: " + item->name;
+    // The window hears of the report however the comparison ends.
+    struct TReportNotice {
+        TMainModel& model;
+        ~TReportNotice() {
+            model.Notify([](IMainModelObserver& o) { o.ReportChanged(); });
+        }
+    } notice{*this};
     try {
         LogRecord("Start: " + action);
         if (show) {
@@ -825,6 +850,7 @@ void TMainModel::CloseReport() {
     }
     report_.shown = false;
     report_.closeReportEnabled = false;
+    Notify([](IMainModelObserver& o) { o.ReportChanged(); });
     LogRecord("End: closing report");
 }
 

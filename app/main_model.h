@@ -58,11 +58,29 @@ struct TReportState {
     std::string modifiedCount;
 };
 
+// What a window hears of the model. Pages of custom items come and go (the tables of a
+// page go with it: PageRemoving is heard while they still exist), baseline lists are
+// rebuilt, a page's texts and loaded data change, the report is filled or closed.
+class IMainModelObserver {
+public:
+    virtual ~IMainModelObserver() = default;
+    virtual void PageAdded(std::int32_t id) { (void)id; }
+    virtual void PageRemoving(std::int32_t id) { (void)id; }
+    // After the ids of later pages moved down by one.
+    virtual void PageRemoved(std::int32_t id) { (void)id; }
+    virtual void BaselinesChanged(std::int32_t id) { (void)id; }
+    virtual void ViewChanged(std::int32_t id) { (void)id; }
+    virtual void ReportChanged() {}
+};
+
 // The headless main model: the data module and the state of every page. The Qt main
 // window observes it and renders it.
 class TMainModel {
 public:
     explicit TMainModel(TItemManager& catalogue);
+
+    void AddObserver(IMainModelObserver* observer);
+    void RemoveObserver(IMainModelObserver* observer);
 
     TdmMain& Data() { return data_; }
     TItemManager& Catalogue() { return catalogue_; }
@@ -139,6 +157,12 @@ public:
 
 private:
     void RefreshSystemInformation(TProgress* progress);
+    template <typename F>
+    void Notify(F&& tell) {
+        for (IMainModelObserver* o : std::vector<IMainModelObserver*>(observers_)) {
+            tell(*o);
+        }
+    }
 
     TItemManager& catalogue_;
     TdmMain data_;
@@ -148,6 +172,7 @@ private:
     std::vector<TCustomCommand> customMenu_;
     std::vector<TCustomCommand> customToolbar_;
     std::array<std::unique_ptr<TDataTable>, 3> summary_;
+    std::vector<IMainModelObserver*> observers_;
 };
 
 } // namespace driftscope

@@ -109,6 +109,7 @@ int TDataTable::AddField(TFieldDef def) {
 }
 
 void TDataTable::ClearFields() {
+    Changing(TTableChange::Structure);
     if (Active()) {
         Close();
     }
@@ -159,6 +160,7 @@ void TDataTable::Open() {
     if (Active()) {
         return;
     }
+    Changing(TTableChange::Structure);
     state_ = TTableState::Browse;
     // The index may name fields defined after it was set.
     SetIndexFieldNames(std::string(indexFieldNames_), descending_);
@@ -170,6 +172,7 @@ void TDataTable::Close() {
     if (!Active()) {
         return;
     }
+    Changing(TTableChange::Structure);
     ClearRows();
     rows_.shrink_to_fit();
     state_ = TTableState::Inactive;
@@ -190,6 +193,7 @@ void TDataTable::SetIndexFieldNames(std::string_view names, bool descending) {
             fields.push_back(index);
         }
     }
+    Changing(TTableChange::Data);
     indexFieldNames_ = std::string(trimmed);
     descending_ = descending;
     indexFields_ = std::move(fields);
@@ -200,6 +204,7 @@ void TDataTable::SetIndexFieldNames(std::string_view names, bool descending) {
 
 void TDataTable::EmptyTable() {
     RequireActive();
+    Changing(TTableChange::Data);
     ClearRows();
     state_ = TTableState::Browse;
     ++version_;
@@ -207,6 +212,7 @@ void TDataTable::EmptyTable() {
 }
 
 void TDataTable::ClearRows() {
+    ++rowsVersion_;
     rows_.clear();
     arena_.Clear();
     pendingRow_ = nullptr;
@@ -348,6 +354,8 @@ void TDataTable::Post() {
         return;
     }
     // The replaced strings stay in the arena until the rows are emptied.
+    Changing(TTableChange::Data);
+    ++rowsVersion_;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         rows_[cur_].cells[i] = MakeCell(buffer_[i]);
     }
@@ -363,6 +371,9 @@ void TDataTable::Post() {
 }
 
 void TDataTable::CommitRow(TCell* cells) {
+    const bool atEnd = indexFields_.empty() && !orderDirty_ && order_.size() == rows_.size();
+    Changing(TTableChange::Data, atEnd ? static_cast<int>(rows_.size()) : -1);
+    ++rowsVersion_;
     rows_.push_back(TRow{nextId_++, cells});
     cur_ = rows_.size() - 1;
     if (indexFields_.empty() && !orderDirty_) {
@@ -425,6 +436,8 @@ void TDataTable::Delete() {
         throw EDataTableError("Table " + name_ + " has no current row to delete");
     }
     const int position = RecNo();
+    Changing(TTableChange::Data);
+    ++rowsVersion_;
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cur_));
     orderDirty_ = true;
     sortedCount_ = 0;
@@ -841,15 +854,20 @@ void TDataTable::AppendRow(std::vector<TFieldValue> values) {
 }
 
 void TDataTable::AdoptContent(TDataTable&& other) {
+    Changing(TTableChange::Structure);
     std::string name = std::move(name_);
     std::vector<ITableObserver*> observers = std::move(observers_);
     const int disableCount = disableCount_;
     const std::optional<TTableChange> pending = pendingChange_;
+    const bool announced = changingAnnounced_;
+    const std::uint64_t rowsVersion = std::max(rowsVersion_, other.rowsVersion_) + 1;
     *this = std::move(other);
+    rowsVersion_ = rowsVersion;
     name_ = std::move(name);
     observers_ = std::move(observers);
     disableCount_ = disableCount;
     pendingChange_ = pending;
+    changingAnnounced_ = announced;
     ++version_;
     locateIndex_.reset();
     Changed(TTableChange::Structure);
@@ -1005,6 +1023,14 @@ const TDataTable::TCell* TDataTable::CellsAt(int position) const {
     return rows_[order_[static_cast<std::size_t>(position)]].cells;
 }
 
+std::uint32_t TDataTable::RowNumberAt(int position) const {
+    EnsureOrder();
+    if (position < 0 || position >= RecordCount()) {
+        throw EDataTableError(name_ + ": no row at position " + std::to_string(position));
+    }
+    return order_[static_cast<std::size_t>(position)];
+}
+
 std::string TDataTable::CellText(int field, const TCell& cell) const {
     std::string scratch;
     return std::string(KeyText(field, cell, scratch));
@@ -1030,6 +1056,7 @@ void TDataTable::EnableControls() {
     if (disableCount_ > 0 && --disableCount_ == 0 && pendingChange_) {
         const TTableChange change = *pendingChange_;
         pendingChange_.reset();
+        changingAnnounced_ = false;
         for (ITableObserver* o : observers_) {
             o->TableChanged(*this, change);
         }
@@ -1044,6 +1071,22 @@ void TDataTable::AddObserver(ITableObserver* observer) {
 
 void TDataTable::RemoveObserver(ITableObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void TDataTable::Changing(TTableChange change, int appended) {
+    if (observers_.empty()) {
+        return;
+    }
+    if (disableCount_ > 0) {
+        if (changingAnnounced_) {
+            return;
+        }
+        changingAnnounced_ = true;
+        appended = -1;
+    }
+    for (ITableObserver* o : observers_) {
+        o->TableChanging(*this, change, appended);
+    }
 }
 
 void TDataTable::Changed(TTableChange change) {

@@ -53,6 +53,16 @@ class ITableObserver {
 public:
     virtual ~ITableObserver() = default;
     virtual void TableChanged(const TDataTable& table, TTableChange change) = 0;
+    // Heard before the rows or fields change, while the old content can still be read: every
+    // Structure or Data change is announced here first (nested announcements are possible,
+    // each closed by its change). `appended` is the position the new row takes when the
+    // change only appends one row at the end of the active order, -1 otherwise. Between
+    // DisableControls and EnableControls it is heard once, with -1, before the first change.
+    virtual void TableChanging(const TDataTable& table, TTableChange change, int appended) {
+        (void)table;
+        (void)change;
+        (void)appended;
+    }
 };
 
 enum class TTableState { Inactive, Browse, Insert, Edit };
@@ -204,6 +214,11 @@ public:
 
     // The cells of the row at a position of the active order.
     const TCell* CellsAt(int position) const;
+    // Changes whenever rows are added, edited, removed or replaced, never when they are only
+    // put in another order: what was learnt about row numbers holds while it stays.
+    std::uint64_t RowsVersion() const { return rowsVersion_; }
+    // The number of the row at a position of the active order (see CellsOfRow).
+    std::uint32_t RowNumberAt(int position) const;
     // The cells of a row by its number: numbers run in the order rows were added, which is
     // the cheapest order to walk a whole table in.
     const TCell* CellsOfRow(std::uint32_t rowNumber) const { return rows_.at(rowNumber).cells; }
@@ -267,6 +282,7 @@ private:
     void CheckField(int field) const;
     void EnsureOrder() const;
     bool RowLess(std::uint32_t a, std::uint32_t b) const;
+    void Changing(TTableChange change, int appended = -1);
     void Changed(TTableChange change);
     void SetCursorToPosition(int position);
     std::string_view KeyText(int field, const TCell& cell, std::string& scratch) const;
@@ -298,10 +314,12 @@ private:
     mutable bool orderDirty_ = false;
 
     std::uint64_t version_ = 0;
+    std::uint64_t rowsVersion_ = 0;
     mutable std::unique_ptr<TLocateIndex> locateIndex_;
 
     int disableCount_ = 0;
     std::optional<TTableChange> pendingChange_;
+    bool changingAnnounced_ = false; // the held-back change was announced
     std::vector<ITableObserver*> observers_;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and runs the tests. The core and the command line
 # are built and tested without the GUI (which proves the core needs no Qt); then the full
-# program with the GUI is built.
+# program with the GUI is built and the window's tests run on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,5 +14,8 @@ cmake --build build-core -j "$jobs"
 ctest --test-dir build-core -j "$jobs" --output-on-failure
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDRIFTSCOPE_GUI=ON -DDRIFTSCOPE_WERROR=ON -DDRIFTSCOPE_TESTS=OFF -DDRIFTSCOPE_FUZZ=OFF
-cmake --build build -j "$jobs"
+    -DDRIFTSCOPE_GUI=ON -DDRIFTSCOPE_WERROR=ON -DDRIFTSCOPE_TESTS=ON -DDRIFTSCOPE_FUZZ=OFF \
+    -DDRIFTSCOPE_BENCH=OFF
+# The engine's tests already ran above: only the program and the GUI tests are built here.
+cmake --build build -j "$jobs" --target driftscope driftscope-reg driftscope_gui_tests
+ctest --test-dir build -L gui -j "$jobs" --output-on-failure

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace driftscope;
@@ -223,4 +225,55 @@ TEST(DataTable, ManyRowsAndLargeValuesKeepTheirText) {
         ASSERT_EQ(t.AsString(0), expected);
     }
     EXPECT_EQ(checked, 20000);
+}
+
+namespace {
+
+// Records announcements and changes in order, with the row count seen at each.
+struct TAnnouncements : ITableObserver {
+    std::vector<std::string> heard;
+    void TableChanging(const TDataTable& table, TTableChange change, int appended) override {
+        heard.push_back("before " + std::to_string(static_cast<int>(change)) + " at " +
+                        std::to_string(appended) + " of " + std::to_string(table.RecordCount()));
+    }
+    void TableChanged(const TDataTable& table, TTableChange change) override {
+        if (change != TTableChange::Cursor) {
+            heard.push_back("after " + std::to_string(static_cast<int>(change)) + " of " +
+                            std::to_string(table.RecordCount()));
+        }
+    }
+};
+
+} // namespace
+
+TEST(DataTable, ObserversHearChangesAnnouncedWhileTheOldRowsCanStillBeRead) {
+    TDataTable t = NamesTable({{"a", 1}, {"b", 2}});
+    TAnnouncements seen;
+    t.AddObserver(&seen);
+    t.AppendRow({std::string("c"), 3});
+    t.SetIndexFieldNames("name", true);
+    t.AppendRow({std::string("d"), 4}); // an ordered table places it anywhere
+    t.EmptyTable();
+    EXPECT_EQ(seen.heard,
+              (std::vector<std::string>{"before 1 at 2 of 2", "after 1 of 3", "before 1 at -1 of 3",
+                                        "after 1 of 3", "before 1 at -1 of 3", "after 1 of 4",
+                                        "before 1 at -1 of 4", "after 1 of 0"}));
+    seen.heard.clear();
+    t.DisableControls();
+    t.First();
+    EXPECT_TRUE(seen.heard.empty()) << "a cursor move is never announced";
+    t.AppendRow({std::string("e"), 5});
+    t.AppendRow({std::string("f"), 6});
+    t.Close();
+    t.EnableControls();
+    EXPECT_EQ(seen.heard, (std::vector<std::string>{"before 1 at -1 of 0", "after 0 of 0"}))
+        << "one announcement before the first change, then the broadest change";
+    seen.heard.clear();
+    t.Open();
+    ASSERT_FALSE(seen.heard.empty());
+    EXPECT_EQ(std::count_if(seen.heard.begin(), seen.heard.end(),
+                            [](const std::string& s) { return s.rfind("before", 0) == 0; }),
+              std::count_if(seen.heard.begin(), seen.heard.end(),
+                            [](const std::string& s) { return s.rfind("after", 0) == 0; }))
+        << "every announcement is closed by its change";
 }

@@ -1,0 +1,155 @@
+#include "app/window_state.h"
+
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace driftscope;
+
+namespace {
+
+class WindowStateTest : public test_support::TModelTest {
+protected:
+    void Touch(const std::string& name) { std::ofstream(Baselines() / name) << "x"; }
+};
+
+// Records what the model tells its windows.
+struct TModelRecorder : IMainModelObserver {
+    std::vector<std::string> heard;
+    void PageAdded(std::int32_t id) override { heard.push_back("added " + std::to_string(id)); }
+    void PageRemoving(std::int32_t id) override {
+        heard.push_back("removing " + std::to_string(id));
+    }
+    void PageRemoved(std::int32_t id) override { heard.push_back("removed " + std::to_string(id)); }
+    void BaselinesChanged(std::int32_t id) override {
+        heard.push_back("baselines " + std::to_string(id));
+    }
+    void ViewChanged(std::int32_t id) override { heard.push_back("view " + std::to_string(id)); }
+    void ReportChanged() override { heard.push_back("report"); }
+};
+
+} // namespace
+
+TEST_F(WindowStateTest, StatusPanelsNameTheItemAndCountItsBaselines) {
+    for (const char* name :
+         {"Processes_46000.1.xml", "Processes_46000.2.xml", "Processes_46000.3.xml"}) {
+        Touch(name);
+    }
+    model->ListBaselines(idProcesses);
+    EXPECT_EQ(TWindowState::ViewPanelText(*model, idProcesses), " View: Processes");
+    EXPECT_EQ(TWindowState::BaselinesPanelText(*model, idProcesses), " Baseline(s): 3");
+    EXPECT_EQ(TWindowState::BaselinesPanelText(*model, idTemp), " Baseline(s): n/a");
+    EXPECT_EQ(TWindowState::BaselinesPanelText(*model, idSystemInformation), " Baseline(s): n/a");
+    EXPECT_EQ(TWindowState::BaselinesPanelText(*model, idRun), " Baseline(s): 0");
+    EXPECT_EQ(TWindowState::MemoryPanelText(1234), " Memory Usage (KB): 1234");
+    EXPECT_EQ(TWindowState::HelpTopic(*model, idReport), "ComparingBaselines");
+    EXPECT_EQ(TWindowState::HelpTopic(*model, 99), "Home");
+    EXPECT_EQ(TWindowState::HelpTopic(*model, idProcesses),
+              catalogue->FindById(idProcesses)->helpTopic);
+    EXPECT_FALSE(TWindowState::ActsOnCustomTree(idMostRecentlyUsed));
+    EXPECT_TRUE(TWindowState::ActsOnCustomTree(idReport));
+    EXPECT_TRUE(TWindowState::ActsOnCustomTree(idFirstCustom));
+}
+
+TEST_F(WindowStateTest, CommandsFollowWhatIsLoaded) {
+    TCommandStates none = TWindowState::CommandStates(*model, idEnvironmentVariables, true);
+    EXPECT_FALSE(none.createBaseline);
+    EXPECT_FALSE(none.compareBaseline);
+    EXPECT_FALSE(none.deleteBaselines);
+    EXPECT_TRUE(none.deleteBaselinesVisible);
+    EXPECT_EQ(none.deleteBaselinesCaption, "Delete Environment Variables Baselines");
+
+    ASSERT_TRUE(model->RefreshItem(idEnvironmentVariables, nullptr));
+    TCommandStates current = TWindowState::CommandStates(*model, idEnvironmentVariables, true);
+    EXPECT_TRUE(current.createBaseline);
+    EXPECT_TRUE(current.copyCurrentView);
+    EXPECT_FALSE(current.copyAllViews);
+    EXPECT_FALSE(current.deleteBaseline);
+
+    ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
+    TCommandStates both = TWindowState::CommandStates(*model, idEnvironmentVariables, false);
+    EXPECT_TRUE(both.compareBaseline);
+    EXPECT_TRUE(both.deleteBaseline);
+    EXPECT_TRUE(both.emailBaseline);
+    EXPECT_TRUE(both.deleteBaselines);
+    EXPECT_FALSE(both.deleteBaselinesVisible) << "a baseline node is selected";
+    EXPECT_TRUE(both.copyAllViews);
+    EXPECT_FALSE(both.deleteCustomItem);
+
+    ASSERT_TRUE(model->RefreshItem(idTemp, nullptr));
+    TCommandStates temp = TWindowState::CommandStates(*model, idTemp, true);
+    EXPECT_FALSE(temp.createBaseline) << "Temp has no baselines";
+    EXPECT_FALSE(temp.deleteBaselinesVisible);
+    EXPECT_TRUE(temp.copyCurrentView);
+    EXPECT_FALSE(temp.copyBaselineView);
+}
+
+TEST_F(WindowStateTest, TheLoadedBaselineIsTheOneInItalics) {
+    ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
+    const std::string caption = model->View(idEnvironmentVariables)->baselines.front().caption;
+    EXPECT_TRUE(TWindowState::IsLoadedBaseline(*model, idEnvironmentVariables, caption));
+    EXPECT_FALSE(TWindowState::IsLoadedBaseline(*model, idEnvironmentVariables, "other"));
+    model->ClearBaselineView(idEnvironmentVariables);
+    EXPECT_FALSE(TWindowState::IsLoadedBaseline(*model, idEnvironmentVariables, caption));
+
+    TTheme theme;
+    struct TCase {
+        TNodeKind kind;
+        bool baselineNode, selected, focused, loaded;
+        TNodeLook look;
+    };
+    const TColor navy = theme.navigationNonBaselineItemColor;
+    const TColor black = theme.navigationBaselineItemColor;
+    const TColor maroon = theme.navigationCustomItemColor;
+    const TColor tree = theme.navigationTreeColor;
+    const TCase cases[] = {
+        {TNodeKind::NonBaselineItem, false, false, false, false, {navy, 0, false, true, false, 0}},
+        {TNodeKind::NonBaselineItem, false, true, true, false, {tree, navy, true, true, false, 0}},
+        {TNodeKind::NonBaselineItem,
+         false,
+         true,
+         false,
+         false,
+         {tree, 0xC0C0C0, true, true, false, 0}},
+        {TNodeKind::BaselineItem, false, false, false, false, {black, 0, false, true, false, 0}},
+        {TNodeKind::CustomItem, false, true, true, false, {tree, maroon, true, true, false, 0}},
+        {TNodeKind::BaselineItem, true, false, false, true, {black, 0, false, false, true, -2}},
+        {TNodeKind::CustomItem, true, false, false, false, {maroon, 0, false, false, false, -2}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(
+            TWindowState::NodeLook(theme, c.kind, c.baselineNode, c.selected, c.focused, c.loaded),
+            c.look);
+    }
+    EXPECT_EQ(TWindowState::NodeKind(idTemp), TNodeKind::NonBaselineItem);
+    EXPECT_EQ(TWindowState::NodeKind(idRun), TNodeKind::BaselineItem);
+    EXPECT_EQ(TWindowState::NodeKind(idFirstCustom), TNodeKind::CustomItem);
+    EXPECT_EQ(TWindowState::TabTextColor(theme, idSystemInformation), navy);
+    EXPECT_EQ(TWindowState::TabTextColor(theme, idProcesses), black);
+    EXPECT_EQ(TWindowState::TabTextColor(theme, 20), maroon);
+}
+
+TEST_F(WindowStateTest, TheModelTellsItsWindowsWhatChanged) {
+    TModelRecorder recorder;
+    model->AddObserver(&recorder);
+    facts.environment = {"A=1"};
+    ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
+    const std::string id = std::to_string(idEnvironmentVariables);
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{"view " + id, "baselines " + id, "view " + id}))
+        << "collected, listed, loaded";
+    recorder.heard.clear();
+    facts.environment = {"A=2"};
+    model->RefreshItem(idEnvironmentVariables, nullptr);
+    EXPECT_EQ(model->CompareItem(idEnvironmentVariables,
+                                 model->LatestBaselineNode(idEnvironmentVariables), nullptr, false),
+              1);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"view " + id, "report"}));
+    recorder.heard.clear();
+    model->CloseReport();
+    model->RemoveObserver(&recorder);
+    model->ListBaselines(idEnvironmentVariables);
+    EXPECT_EQ(recorder.heard, std::vector<std::string>{"report"});
+}
