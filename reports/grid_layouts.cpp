@@ -59,8 +59,8 @@ const std::string& TGridLayouts::GridLayoutSet() {
     return LayoutSet();
 }
 
-std::vector<TGridColumn> TGridLayouts::BuildDefaultColumns(const TDataTable& table) {
-    std::vector<TGridColumn> columns;
+std::vector<TColumnLayout> TGridLayouts::BuildDefaultColumns(const TDataTable& table) {
+    std::vector<TColumnLayout> columns;
     for (const TFieldDef& field : table.Fields()) {
         if (field.visible) {
             columns.push_back({field.name, field.Label(), field.displayWidth, true});
@@ -69,17 +69,17 @@ std::vector<TGridColumn> TGridLayouts::BuildDefaultColumns(const TDataTable& tab
     return columns;
 }
 
-std::string TGridLayouts::FieldsText(const std::vector<TGridColumn>& columns) {
+std::string TGridLayouts::FieldsText(const std::vector<TColumnLayout>& columns) {
     std::string text;
-    for (const TGridColumn& c : columns) {
+    for (const TColumnLayout& c : columns) {
         text += c.field + '\t' + c.title + '\t' + std::to_string(c.width) + '\t' +
                 (c.visible ? "1" : "0") + '\n';
     }
     return text;
 }
 
-std::optional<std::vector<TGridColumn>> TGridLayouts::ParseFieldsText(std::string_view text) {
-    std::vector<TGridColumn> columns;
+std::optional<std::vector<TColumnLayout>> TGridLayouts::ParseFieldsText(std::string_view text) {
+    std::vector<TColumnLayout> columns;
     for (const std::string& line : TTextUtilities::Split(text, '\n')) {
         if (line.empty()) {
             continue;
@@ -133,7 +133,8 @@ std::optional<TGridSort> TGridLayouts::ParseSortText(std::string_view text) {
 }
 
 void TGridLayouts::StoreGridLayout(const std::string& gridName,
-                                   const std::vector<TGridColumn>& columns, const TGridSort& sort) {
+                                   const std::vector<TColumnLayout>& columns,
+                                   const TGridSort& sort) {
     try {
         if (TTextUtilities::Trim(GridLayoutSet()).empty() || gridName.empty()) {
             return;
@@ -152,7 +153,7 @@ void TGridLayouts::StoreGridLayout(const std::string& gridName,
 }
 
 void TGridLayouts::RestoreGridLayout(const std::string& gridName, const std::string& setName,
-                                     std::vector<TGridColumn>& columns, TGridSort& sort,
+                                     std::vector<TColumnLayout>& columns, TGridSort& sort,
                                      TDataTable& table) {
     try {
         if (TTextUtilities::Trim(GridLayoutSet()).empty() || gridName.empty()) {
@@ -183,7 +184,7 @@ void TGridLayouts::RestoreGridLayout(const std::string& gridName, const std::str
 }
 
 void TGridLayouts::ConfigureGrid(const std::string& gridName, const std::string& defaultSort,
-                                 const std::string& setName, std::vector<TGridColumn>& columns,
+                                 const std::string& setName, std::vector<TColumnLayout>& columns,
                                  TGridSort& sort, TDataTable& table) {
     try {
         columns = BuildDefaultColumns(table);

@@ -81,21 +81,22 @@ TEST_F(GridLayoutsTest, SortEntriesAreQuotedWhenTheyHoldSeparators) {
 }
 
 TEST_F(GridLayoutsTest, ColumnListsReadBackAsWritten) {
-    const std::vector<TGridColumn> columns{
+    const std::vector<TColumnLayout> columns{
         {"file", "File", 300, true}, {"name", "", 0, false}, {"x", "A Title", 17, true}};
     EXPECT_EQ(TGridLayouts::ParseFieldsText(TGridLayouts::FieldsText(columns)), columns);
-    EXPECT_EQ(TGridLayouts::ParseFieldsText(""), std::vector<TGridColumn>{});
+    EXPECT_EQ(TGridLayouts::ParseFieldsText(""), std::vector<TColumnLayout>{});
     for (const char* bad :
          {"name\tName\twide\t1\n", "name\tName\t10\n", "name\tName\t10\t2\n", "\tName\t10\t1\n"}) {
         EXPECT_FALSE(TGridLayouts::ParseFieldsText(bad)) << bad;
     }
-    EXPECT_EQ(TGridLayouts::BuildDefaultColumns(table),
-              (std::vector<TGridColumn>{{"name", "Name", 120, true}, {"file", "File", 300, true}}))
+    EXPECT_EQ(
+        TGridLayouts::BuildDefaultColumns(table),
+        (std::vector<TColumnLayout>{{"name", "Name", 120, true}, {"file", "File", 300, true}}))
         << "hidden common fields get no column";
 }
 
 TEST_F(GridLayoutsTest, TitleClicksSortAndStoreTheLayoutOfTheSetAndTheme) {
-    std::vector<TGridColumn> columns;
+    std::vector<TColumnLayout> columns;
     TGridSort sort;
     TGridLayouts::ConfigureGrid("dbGridCurrent", "file", "Processes", columns, sort, table);
     EXPECT_EQ(Names(), "abc") << "the default order";
@@ -117,7 +118,7 @@ TEST_F(GridLayoutsTest, TitleClicksSortAndStoreTheLayoutOfTheSetAndTheme) {
     std::swap(columns[0], columns[1]);
     columns[0].width = 33;
     TGridLayouts::StoreGridLayout("dbGridCurrent", columns, sort);
-    std::vector<TGridColumn> restored;
+    std::vector<TColumnLayout> restored;
     TGridSort restoredSort;
     TGridLayouts::SortByColumn(table, sort, "name");
     TGridLayouts::ConfigureGrid("dbGridCurrent", "", "Processes", restored, restoredSort, table);
@@ -138,7 +139,7 @@ TEST_F(GridLayoutsTest, TitleClicksSortAndStoreTheLayoutOfTheSetAndTheme) {
 
 TEST_F(GridLayoutsTest, TheReportPageStoresNothingAndBadListsKeepTheDefaults) {
     TGridLayouts::SetGridLayoutSet("  ");
-    std::vector<TGridColumn> columns = TGridLayouts::BuildDefaultColumns(table);
+    std::vector<TColumnLayout> columns = TGridLayouts::BuildDefaultColumns(table);
     TGridSort sort{"name", true};
     TGridLayouts::StoreGridLayout("dbGridCurrent", columns, sort);
     EXPECT_FALSE(Stored("(Default)", "fields"));
@@ -149,7 +150,7 @@ TEST_F(GridLayoutsTest, TheReportPageStoresNothingAndBadListsKeepTheDefaults) {
         TRegistryKey::Open(*registry, TRootKey::CurrentUser,
                            Root() + "\\themes\\(Default)\\grids\\Processes\\dbGridCurrent", true);
     key->WriteString("fields", "not a column list");
-    std::vector<TGridColumn> restored;
+    std::vector<TColumnLayout> restored;
     TGridSort restoredSort;
     TGridLayouts::ConfigureGrid("dbGridCurrent", "", "Processes", restored, restoredSort, table);
     EXPECT_EQ(restored, TGridLayouts::BuildDefaultColumns(table));
