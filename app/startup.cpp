@@ -54,6 +54,8 @@ std::optional<int> TStartup::Begin() {
     services.system = system_.get();
     launcher_ = CreateSystemLauncher();
     services.launcher = launcher_.get();
+    network_ = CreateSystemNetwork();
+    services.network = network_.get();
     processes_ = CreateSystemProcessList();
     services.processes = processes_.get();
     serviceManager_ = CreateSystemServiceManager();

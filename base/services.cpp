@@ -48,6 +48,13 @@ IRegistry& TServices::Registry() const {
     return *registry;
 }
 
+INetwork& TServices::Network() const {
+    if (network == nullptr) {
+        throw std::logic_error("no network installed");
+    }
+    return *network;
+}
+
 const TServices& Services() {
     return Installed();
 }

@@ -6,6 +6,7 @@ namespace driftscope {
 
 class IFileSystem;
 class ILauncher;
+class INetwork;
 class IProcessList;
 class IServiceManager;
 class IRegistry;
@@ -28,6 +29,7 @@ struct TServices {
     IFileSystem* fileSystem = nullptr;
     ISystemFacts* system = nullptr;
     ILauncher* launcher = nullptr;
+    INetwork* network = nullptr;
     IProcessList* processes = nullptr;
     IServiceManager* services = nullptr;
     IUserInterface* ui = nullptr;
@@ -45,6 +47,7 @@ struct TServices {
     IFileSystem& Files() const;
     ISystemFacts& Facts() const;
     IRegistry& Registry() const;
+    INetwork& Network() const;
 };
 
 const TServices& Services();

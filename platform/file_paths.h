@@ -31,6 +31,12 @@ bool FlushToDisk(std::FILE* file);
 // Makes the names in a folder (a file just renamed into it) last through a power cut.
 bool FlushFolder(const std::filesystem::path& folder);
 
+// A new folder under the parent, with a fresh name that starts with the prefix, that only
+// this user may enter or write (nobody can have planted a file or a link in it); empty when
+// it cannot be made.
+std::filesystem::path CreatePrivateFolder(const std::filesystem::path& parent,
+                                          std::string_view prefix);
+
 enum class TClaim { Claimed, Taken, Failed };
 // Gives a file its final name only when no file bears that name yet (Taken: nothing
 // changed); the check and the rename are one step.

@@ -9,6 +9,7 @@ packages=(
     libxlsxwriter-dev libcurl4-openssl-dev
     qt6-base-dev
     python3
+    python3-pyftpdlib
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,15 @@ bool FlushFolder(const std::filesystem::path& folder) {
     const bool flushed = ::fsync(fd) == 0;
     ::close(fd);
     return flushed;
+}
+
+std::filesystem::path CreatePrivateFolder(const std::filesystem::path& parent,
+                                          std::string_view prefix) {
+    std::string pattern = (parent / std::string(prefix)).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) { // mode 0700
+        return {};
+    }
+    return pattern;
 }
 
 TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -1,11 +1,8 @@
 #include "platform/posix/process_text.h"
+#include "platform/posix/program_output.h"
 #include "platform/process_list.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +13,6 @@
 #include "values/text_utilities.h"
 
 #include <algorithm>
-
-extern char** environ;
 
 namespace driftscope {
 namespace {
@@ -30,43 +25,6 @@ constexpr std::uint32_t kRunning = 4;
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file);
     return in ? std::string{std::istreambuf_iterator<char>(in), {}} : std::string();
-}
-
-// The output of a program started from an argument vector; empty when it cannot run.
-std::string Capture(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    if (rc == 0) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            output.clear();
-        }
-    }
-    close(pipeEnds[0]);
-    return output;
 }
 
 // Services are read through systemd when it runs, from the unit files otherwise (the first
@@ -102,8 +60,8 @@ public:
         std::error_code booted;
         if (std::filesystem::is_directory("/run/systemd/system", booted)) {
             for (auto& unit : TServiceText::ParseListUnits(
-                     Capture({"systemctl", "list-units", "--type=service", "--all", "--plain",
-                              "--no-legend", "--no-pager"}))) {
+                     ProgramOutput({"systemctl", "list-units", "--type=service", "--all", "--plain",
+                                    "--no-legend", "--no-pager"}))) {
                 live.emplace(unit.name, std::move(unit));
             }
         }

@@ -77,6 +77,9 @@ protected:
         s.system = &facts;
         s.ui = &ui;
         s.catalogue = catalogue.get();
+        if (adjust) {
+            adjust(s);
+        }
         scope = std::make_unique<TServicesScope>(s);
     }
     std::string Root() const { return "Software\\Driftscope"; }
@@ -99,6 +102,8 @@ protected:
     std::unique_ptr<TApplicationLog> log;
     TScriptedUserInterface ui;
     std::unique_ptr<TServicesScope> scope;
+    // Changes the services before Install() puts them in place.
+    std::function<void(TServices&)> adjust;
 };
 
 } // namespace driftscope::test_support

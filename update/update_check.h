@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace driftscope {
+
+class TProgress;
+
+// The server the update check asks, with its account: the maker's by default.
+struct TUpdateServer {
+    std::string host;
+    std::string userName;
+    std::string encodedPassword;
+    std::string remotePath; // folders separated by "\"
+    static TUpdateServer Maker();
+};
+
+enum class TUpdateAnswer { Newer, NotNewer, Failed };
+
+class TUpdateCheck {
+public:
+    // Whether the server publishes a newer version than the running one. The version text
+    // then holds the published version, otherwise the running one (with the beta mark).
+    static bool CheckForNewVersion(std::string& versionText, TProgress* progress,
+                                   const TUpdateServer& server = TUpdateServer::Maker());
+    // The same, telling a failure (download, unreadable version file, Cancel) apart from an
+    // answer. The version file goes into a fresh folder only this user can write and is
+    // removed with it afterwards.
+    static TUpdateAnswer AskServer(std::string& versionText, TProgress* progress,
+                                   const TUpdateServer& server);
+    // The whole check the user sees: the question (unless silent), the connection test, the
+    // download with its progress rows, and the answer. A failed check says only what failed:
+    // it never claims that the running version is the newest.
+    static TUpdateAnswer CheckForUpdate(bool silent, TProgress* progress,
+                                        const TUpdateServer& server = TUpdateServer::Maker());
+};
+
+} // namespace driftscope
