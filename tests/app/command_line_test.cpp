@@ -153,6 +153,13 @@ TEST_F(CommandLineTest, ABaselineThenComparisonsReportTheChangedEnvironment) {
     EXPECT_NE(strings.find("showGridLines=\"0\""), std::string::npos) << "no grid lines";
     EXPECT_NE(strings.find("Items Modified Since Baseline  (1)"), std::string::npos);
     EXPECT_NE(strings.find("&lt;after&amp;&gt;"), std::string::npos);
+
+    // A report that cannot be written is an error of the run, and leaves nothing behind.
+    const auto blocked = Data() / "reports" / "Environment VariablesComparison.txt";
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked / "in the way");
+    EXPECT_EQ(Run({"/c:15"}, changed), 1);
+    EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
 }
 
 TEST_F(CommandLineTest, ArgumentsCountAsErrorsOrBreakTheRunOff) {

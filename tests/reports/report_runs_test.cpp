@@ -297,3 +297,32 @@ TEST_F(ReportRunsTest, TheExportWizardAsksBeforeReplacingThenOpensAndMails) {
     ASSERT_EQ(launcher.mails.size(), 1u);
     EXPECT_EQ(launcher.mails[0].subject, "Environment Variables") << "the first grid header line";
 }
+
+TEST_F(ReportRunsTest, AnExportNotWrittenIsNeitherListedNorOpened) {
+    // A file stands where the reports folder was, so nothing can be written into it.
+    const std::string reports = options.folders.reports;
+    std::filesystem::rename(reports, reports + ".away");
+    std::ofstream(reports) << "not a folder";
+    const std::string file = TReportRuns::ExportFileName("Environment Variables", rfExcel);
+    TExportChoices choices;
+    choices.items = {idEnvironmentVariables};
+    choices.format = rfExcel;
+    choices.openFiles = true;
+    const TRunSummary summary = TReportRuns::RunExport(*model, choices, nullptr);
+    EXPECT_FALSE(summary.completed);
+    EXPECT_EQ(summary.kind, TMsgKind::Warning);
+    EXPECT_NE(summary.text.find("Unable to write " + file + " for Environment Variables."),
+              std::string::npos)
+        << summary.text;
+    EXPECT_EQ(summary.text.rfind("The following items have been exported: (0):", 0), 0u);
+    EXPECT_TRUE(summary.generated.empty());
+
+    TExportWizardChoices wizard;
+    wizard.item = idEnvironmentVariables;
+    wizard.format = rfText;
+    wizard.fileName = TReportRuns::ExportWizardFileName(*model, wizard.item, rfText);
+    EXPECT_EQ(TReportRuns::FinishExportWizard(*model, wizard, nullptr), TWizardResult::Aborted);
+    EXPECT_TRUE(launcher.opened.empty()) << "no file to open";
+    std::filesystem::remove(reports);
+    std::filesystem::rename(reports + ".away", reports);
+}
