@@ -25,30 +25,6 @@ void Warn(const std::string& text) {
     TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbOK, mrOk);
 }
 
-// The file's lines joined with ".": a line break of any kind ends a line, and a break at the
-// very end opens no further line.
-std::string JoinedLines(const std::string& text) {
-    std::string joined;
-    bool lineOpen = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            joined += '.';
-            lineOpen = false;
-            continue;
-        }
-        joined += c;
-        lineOpen = true;
-    }
-    if (!lineOpen && !joined.empty()) {
-        joined.pop_back();
-    }
-    return joined;
-}
-
 // The private folder of one check, removed with whatever it holds when the check ends.
 class TDownloadFolder {
 public:
@@ -103,7 +79,8 @@ TUpdateAnswer TUpdateCheck::AskServer(std::string& versionText, TProgress* progr
         return TUpdateAnswer::Failed;
     }
     bool decoded = false;
-    const std::string published = TVersionCode::DecodeText(JoinedLines(content.value), decoded);
+    const std::string published =
+        TVersionCode::DecodeText(TVersionCode::JoinLines(content.value), decoded);
     if (!decoded) {
         return TUpdateAnswer::Failed; // already told
     }

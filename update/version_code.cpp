@@ -51,6 +51,28 @@ std::string TVersionCode::EncodeText(std::string_view text) {
     return encoded;
 }
 
+std::string TVersionCode::JoinLines(std::string_view text) {
+    std::string joined;
+    bool lineOpen = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            joined += '.';
+            lineOpen = false;
+            continue;
+        }
+        joined += c;
+        lineOpen = true;
+    }
+    if (!lineOpen && !joined.empty()) {
+        joined.pop_back();
+    }
+    return joined;
+}
+
 std::string TVersionCode::DecodeText(std::string_view encoded) {
     bool valid = true;
     return DecodeText(encoded, valid);

@@ -12,6 +12,9 @@ namespace driftscope {
 class TVersionCode {
 public:
     static std::string EncodeText(std::string_view text);
+    // A version file's lines joined with ".": a line break of any kind ends a line, and a
+    // break at the very end opens no further line.
+    static std::string JoinLines(std::string_view text);
     // The decoded text. A text whose length is not a multiple of eight shows the invalid
     // decryption error and decodes to nothing; a group that is not a hexadecimal number (or
     // not the code of a character) is handed to the error handler, the same error is shown,

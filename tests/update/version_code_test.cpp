@@ -58,6 +58,17 @@ TEST_F(VersionCodeTest, BadTextsAreToldAndDecodeToWhatCameBefore) {
     }
 }
 
+TEST(VersionFileLines, LinesAreJoinedWithDots) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},        {"abc", "abc"},      {"abc\r\n", "abc"},
+        {"a\nb", "a.b"}, {"a\r\nb\r", "a.b"}, {"a\rb\n\n", "a.b."},
+        {"\n", ""},      {"a.b", "a.b"},
+    };
+    for (const auto& [file, joined] : cases) {
+        EXPECT_EQ(TVersionCode::JoinLines(file), joined) << file;
+    }
+}
+
 TEST_F(VersionCodeTest, OnlyAGreaterVersionOfThreeNumbersIsNewer) {
     ASSERT_EQ(TVersionNumbers::Running(), (TVersionNumber{1, 0, 3}));
     struct Case {
