@@ -40,6 +40,20 @@ bool Targets(TMainModel& model, const std::string& argument, int number,
     return true;
 }
 
+// 1 when the item's last collection could not read some folders: a partial scan is an error
+// of the run, though its rows were compared; the log names the folders.
+int PartialScan(TMainModel& model, std::int32_t id) {
+    const std::vector<std::string>& folders = model.FoldersNotRead(id);
+    if (folders.empty()) {
+        return 0;
+    }
+    const TItem* item = model.Catalogue().FindById(id);
+    LogRecord("ERROR: Partial scan of " + (item != nullptr ? item->name : std::to_string(id)) +
+                  ": " + std::to_string(folders.size()) + " folder(s) not read",
+              true);
+    return 1;
+}
+
 } // namespace
 
 bool TCommandLine::IsKnownSwitch(std::string_view text) {
@@ -131,6 +145,8 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                         LogRecord("ERROR: No baseline created for: " +
                                       (item != nullptr ? item->name : std::to_string(id)),
                                   true);
+                    } else {
+                        errors += PartialScan(model, id);
                     }
                     continue;
                 }
@@ -158,6 +174,7 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                     model.ReportFailure(id, reason);
                 } else {
                     differences += result;
+                    errors += PartialScan(model, id);
                 }
                 if (!TReportRuns::ExportComparisonReport(
                         model, format, TReportRuns::ComparisonFileName(item->name, format),

@@ -108,7 +108,9 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
         // Views hear one change when the collection is done, not one per row.
         table->DisableControls();
         const TCollector collector = TCollectorTable::Find(*item);
-        const bool complete = collector != nullptr && collector(*item, *table, progress);
+        view.foldersNotRead.clear();
+        const bool complete =
+            collector != nullptr && collector(*item, *table, progress, view.foldersNotRead);
         const bool cancelled = progress != nullptr && progress->IsCancelled();
         view.collectionIncomplete = collector != nullptr && !complete && !cancelled;
         table->EnableControls();
@@ -125,6 +127,12 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
     item->currentLoaded = result;
     Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
     return result;
+}
+
+const std::vector<std::string>& TMainModel::FoldersNotRead(std::int32_t id) {
+    static const std::vector<std::string> kNone;
+    const TItemViewState* view = View(id);
+    return view != nullptr ? view->foldersNotRead : kNone;
 }
 
 TDataTable* TMainModel::CurrentTable(std::int32_t id) {
@@ -731,7 +739,8 @@ bool TMainModel::CheckSharedDllFiles(std::int32_t id) {
     const int field = table->FieldIndex("file");
     for (int position = 0; position < table->RecordCount(); ++position) {
         const TDataTable::TCell& cell = table->CellsAt(position)[field];
-        missing += files->FileExists(table->CellText(field, cell)) ? 0 : 1;
+        // The table holds the stored form of the path; the file system needs the path itself.
+        missing += files->FileExists(TTextUtilities::RawText(table->CellText(field, cell))) ? 0 : 1;
     }
     return missing == 0 ||
            TMessageDialog::ShowMessageDialog(
@@ -806,9 +815,14 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
         for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
             t->DisableControls();
         }
+        // Rows are kept in their stored form, so the folders are matched in it too.
+        std::vector<std::string> notRead;
+        for (const std::string& folder : View(id)->foldersNotRead) {
+            notRead.push_back(TTextUtilities::StoredText(IncludeTrailingDelimiter(folder)));
+        }
         const bool compared =
             TGridManager::CompareTables(*current, *baseline, progress, item->name, data_.Modified(),
-                                        data_.Removed(), data_.Added(), item->keyFields);
+                                        data_.Removed(), data_.Added(), item->keyFields, notRead);
         for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
             t->EnableControls();
         }
@@ -822,6 +836,9 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
                       TDateTimeUtilities::FormatDateTimeText(TDateTimeUtilities::Now()));
         AddReportLine("Computer Name:", TSystemLocations::ComputerName());
         AddReportLine("User:", TSystemLocations::UserName());
+        for (const std::string& folder : View(id)->foldersNotRead) {
+            AddReportLine("Folder not read:", folder);
+        }
         data_.Report().First();
         const int added = data_.Added().RecordCount();
         const int removed = data_.Removed().RecordCount();

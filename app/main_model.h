@@ -33,6 +33,9 @@ struct TItemViewState {
     std::vector<TBaselineNode> baselines; // the item node's children, in tree order
     // The last collection reported an error, so its rows may be incomplete.
     bool collectionIncomplete = false;
+    // Folders the last collection could not read (as the system names them): the table
+    // lacks their rows, so their baseline rows are not reported as removed.
+    std::vector<std::string> foldersNotRead;
     // Custom items: the line under the caption (folder, key or file) and the page's own
     // current and baseline tables.
     std::string subjectLine;
@@ -118,8 +121,12 @@ public:
     // The captions of the item's baselines and the one loaded (-1 for none).
     std::vector<std::string> BaselineSelector(std::int32_t id, int& selected);
 
+    // The folders the item's last collection could not read; empty after a full scan.
+    const std::vector<std::string>& FoldersNotRead(std::int32_t id);
+
     // Comparison: the number of differences, -1 for an invalid or incomplete comparison,
-    // 0 when it did not run.
+    // 0 when it did not run. Baseline rows in folders not read are not counted as removed;
+    // the report's header names those folders.
     int CompareItem(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show);
     void InitializeReportTables();
     void ConfigureReport(std::int32_t id);

@@ -13,8 +13,15 @@ namespace {
 
 // A general item's collector takes only its table and progress.
 template <bool (*Load)(TDataTable&, TProgress*)>
-bool General(const TItem&, TDataTable& table, TProgress* progress) {
+bool General(const TItem&, TDataTable& table, TProgress* progress, std::vector<std::string>&) {
     return Load(table, progress);
+}
+
+// A general item that reads folders also names those it could not read.
+template <bool (*Load)(TDataTable&, TProgress*, std::vector<std::string>*)>
+bool Folders(const TItem&, TDataTable& table, TProgress* progress,
+             std::vector<std::string>& notRead) {
+    return Load(table, progress, &notRead);
 }
 
 struct TGeneralEntry {
@@ -37,27 +44,30 @@ constexpr std::array<TGeneralEntry, 17> kGeneral{{
     {idScheduledTasks, &General<&TFileCollectors::LoadScheduledTasks>},
     {idStartup, &General<&TFileCollectors::LoadStartup>},
     {idHostsFile, &General<&TFileCollectors::LoadHostsFile>},
-    {idProgramFiles, &General<&TFileCollectors::LoadProgramFiles>},
+    {idProgramFiles, &Folders<&TFileCollectors::LoadProgramFiles>},
     {idEnvironmentVariables, &General<&TSystemInformation::LoadEnvironmentVariables>},
-    {idTemp, &General<&TFileCollectors::LoadTemp>},
+    {idTemp, &Folders<&TFileCollectors::LoadTemp>},
 }};
 
 // Custom items carry their definition in their own class; the kind says which one.
-bool CollectFolder(const TItem& item, TDataTable& table, TProgress* progress) {
+bool CollectFolder(const TItem& item, TDataTable& table, TProgress* progress,
+                   std::vector<std::string>& notRead) {
     const auto& folder = static_cast<const TCustomFolderItem&>(item);
     return TFileCollectors::LoadCustomFolderItem(item.name, folder.folder, progress,
                                                  folder.fileFilter, folder.folderContent,
-                                                 folder.subFolders, table);
+                                                 folder.subFolders, table, &notRead);
 }
 
-bool CollectRegistry(const TItem& item, TDataTable& table, TProgress* progress) {
+bool CollectRegistry(const TItem& item, TDataTable& table, TProgress* progress,
+                     std::vector<std::string>&) {
     const auto& registry = static_cast<const TCustomRegistryItem&>(item);
     return TRegistryCollectors::LoadCustomRegistryItem(item.name, registry.rootKey, progress,
                                                        registry.values, registry.subKeys, table,
                                                        registry.key);
 }
 
-bool CollectIni(const TItem& item, TDataTable& table, TProgress* progress) {
+bool CollectIni(const TItem& item, TDataTable& table, TProgress* progress,
+                std::vector<std::string>&) {
     const auto& ini = static_cast<const TCustomIniItem&>(item);
     return TFileCollectors::LoadCustomIniItem(item.name, ini.file, progress, table);
 }

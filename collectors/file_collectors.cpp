@@ -64,14 +64,23 @@ struct TRowWriter {
 // The folder reader proper; false once Cancel was confirmed, which ends every level.
 bool ReadFolder(TCollection& collection, const std::string& folder,
                 const std::optional<std::vector<std::string>>& filter, TProgressAction* row,
-                TDataTable& table, int contentMode, bool subfolders, bool icons) {
+                TDataTable& table, int contentMode, bool subfolders, bool icons,
+                std::vector<std::string>* notRead) {
     try {
         if (row != nullptr) {
             row->SetText("Loading contents of: " + folder + "...");
         }
         const auto listing = Services().Files().ListFolder(folder);
         if (!listing.Ok()) {
-            return true; // a folder that is missing or cannot be read gives no rows
+            // A folder that is gone gives no rows; one that exists but cannot be read is
+            // named, so that its rows are not taken for removed ones.
+            if (listing.status != TStatus::NotFound) {
+                LogRecord("ERROR: Folder not read: " + listing.message, true);
+                if (notRead != nullptr) {
+                    notRead->push_back(folder);
+                }
+            }
+            return true;
         }
         const int fName = table.FieldIndex("name");
         const int fDate = table.FieldIndex("date");
@@ -80,9 +89,6 @@ bool ReadFolder(TCollection& collection, const std::string& folder,
         for (const TFileEntry& entry : listing.value) {
             if (collection.Cancelled()) {
                 return false;
-            }
-            if (!entry.validName) {
-                continue;
             }
             if (row != nullptr && collection.Progress() != nullptr) {
                 row->Step();
@@ -95,7 +101,7 @@ bool ReadFolder(TCollection& collection, const std::string& folder,
                 table.SetAsString(fName, path);
                 table.SetAsDateTime(fDate, entry.date);
                 if (!entry.isFolder) {
-                    table.SetAsInteger(fSize, static_cast<std::int32_t>(entry.size));
+                    table.SetAsLargeInt(fSize, entry.size);
                 }
                 if (icons) {
                     writer.Icon(TIconManager::EntryIconIndex(entry));
@@ -104,7 +110,8 @@ bool ReadFolder(TCollection& collection, const std::string& folder,
             }
             // Links are listed but never entered, so a link loop cannot trap the walk.
             if (subfolders && entry.isFolder && !entry.isLink &&
-                !ReadFolder(collection, path, filter, row, table, contentMode, true, icons)) {
+                !ReadFolder(collection, path, filter, row, table, contentMode, true, icons,
+                            notRead)) {
                 return false;
             }
         }
@@ -121,9 +128,6 @@ int CountEntries(const std::string& folder, bool subfolders) {
     }
     int count = 0;
     for (const TFileEntry& entry : listing.value) {
-        if (!entry.validName) {
-            continue;
-        }
         ++count;
         if (subfolders && entry.isFolder && !entry.isLink) {
             count += CountEntries(JoinPath(folder, entry.name), true);
@@ -137,11 +141,11 @@ int CountEntries(const std::string& folder, bool subfolders) {
 bool TFileCollectors::LoadFolderContents(const std::string& folder,
                                          const std::optional<std::vector<std::string>>& fileFilter,
                                          TProgressAction* progressRow, TProgress* progress,
-                                         TDataTable& table, int contentMode,
-                                         bool includeSubfolders) {
+                                         TDataTable& table, int contentMode, bool includeSubfolders,
+                                         std::vector<std::string>* notRead) {
     return TCollection::Run({}, progress, [&](TCollection& collection) {
         ReadFolder(collection, folder, fileFilter, progressRow, table, contentMode,
-                   includeSubfolders, Services().IconsEnabled());
+                   includeSubfolders, Services().IconsEnabled(), notRead);
     });
 }
 
@@ -229,15 +233,11 @@ bool TFileCollectors::LoadStartup(TDataTable& table, TProgress* progress) {
                 if (collection.Cancelled()) {
                     return;
                 }
-                if (!entry.validName) {
-                    continue;
-                }
                 table.Append();
                 table.SetAsString("user", TTextUtilities::SameText(folder, common) ? "All" : user);
                 table.SetAsString("file", JoinPath(folder, entry.name));
                 table.SetAsDateTime(table.FieldIndex("fileDate"), entry.date);
-                table.SetAsInteger(table.FieldIndex("fileSize"),
-                                   static_cast<std::int32_t>(entry.size));
+                table.SetAsLargeInt(table.FieldIndex("fileSize"), entry.size);
                 if (icons && fIcon >= 0) {
                     table.SetAsInteger(fIcon, icon);
                 }
@@ -268,14 +268,14 @@ bool TFileCollectors::LoadScheduledTasks(TDataTable& table, TProgress* progress)
             if (row != nullptr) {
                 row->Step();
             }
-            if (!entry.validName || !TTextUtilities::SameText(Extension(entry.name), ".job")) {
+            if (!TTextUtilities::SameText(Extension(entry.name), ".job")) {
                 continue;
             }
             table.Append();
             table.SetAsString("name", entry.name.substr(0, entry.name.size() - 4));
             table.SetAsString("file", JoinPath(folder, entry.name));
             table.SetAsDateTime(table.FieldIndex("fileDate"), entry.date);
-            table.SetAsInteger(table.FieldIndex("fileSize"), static_cast<std::int32_t>(entry.size));
+            table.SetAsLargeInt(table.FieldIndex("fileSize"), entry.size);
             if (icons && fIcon >= 0) {
                 table.SetAsInteger(fIcon, icon);
             }
@@ -336,7 +336,8 @@ bool TFileCollectors::LoadHostsFile(TDataTable& table, TProgress* progress) {
     });
 }
 
-bool TFileCollectors::LoadProgramFiles(TDataTable& table, TProgress* progress) {
+bool TFileCollectors::LoadProgramFiles(TDataTable& table, TProgress* progress,
+                                       std::vector<std::string>* notRead) {
     const std::string name = "Program Files";
     return TCollection::Run(name, progress, [&](TCollection& collection) {
         const std::string folder = TSystemLocations::ProgramFilesFolder();
@@ -349,12 +350,13 @@ bool TFileCollectors::LoadProgramFiles(TDataTable& table, TProgress* progress) {
         }
         if (!folder.empty()) {
             collection.Include(
-                LoadFolderContents(folder, std::nullopt, row, progress, table, 2, false));
+                LoadFolderContents(folder, std::nullopt, row, progress, table, 2, false, notRead));
         }
     });
 }
 
-bool TFileCollectors::LoadTemp(TDataTable& table, TProgress* progress) {
+bool TFileCollectors::LoadTemp(TDataTable& table, TProgress* progress,
+                               std::vector<std::string>* notRead) {
     const std::string name = "Temp";
     return TCollection::Run(name, progress, [&](TCollection& collection) {
         const std::string folder = TSystemLocations::TempFolder();
@@ -367,7 +369,7 @@ bool TFileCollectors::LoadTemp(TDataTable& table, TProgress* progress) {
         }
         if (!folder.empty()) {
             collection.Include(
-                LoadFolderContents(folder, std::nullopt, row, progress, table, 2, true));
+                LoadFolderContents(folder, std::nullopt, row, progress, table, 2, true, notRead));
         }
     });
 }
@@ -375,7 +377,7 @@ bool TFileCollectors::LoadTemp(TDataTable& table, TProgress* progress) {
 bool TFileCollectors::LoadCustomFolderItem(
     const std::string& itemName, const std::string& folder, TProgress* progress,
     const std::optional<std::vector<std::string>>& fileFilter, int contentMode,
-    bool includeSubfolders, TDataTable& table) {
+    bool includeSubfolders, TDataTable& table, std::vector<std::string>* notRead) {
     return TCollection::Run(itemName, progress, [&](TCollection& collection) {
         TProgressAction* row = nullptr;
         if (progress != nullptr) {
@@ -386,7 +388,8 @@ bool TFileCollectors::LoadCustomFolderItem(
             row->SetText("Loading " + itemName + "...");
         }
         collection.Include(LoadFolderContents(IncludeTrailingDelimiter(folder), fileFilter, row,
-                                              progress, table, contentMode, includeSubfolders));
+                                              progress, table, contentMode, includeSubfolders,
+                                              notRead));
     });
 }
 

@@ -99,7 +99,7 @@ bool TProcessCollectors::LoadModules(TDataTable& table, TProgress* progress) {
                     table.SetAsString("process", process);
                     if (const auto found = Services().Files().Examine(module); found.Ok()) {
                         table.SetAsDateTime(fDate, found.value.date);
-                        table.SetAsInteger(fSize, static_cast<std::int32_t>(found.value.size));
+                        table.SetAsLargeInt(fSize, found.value.size);
                         if (icons && fIcon >= 0) {
                             table.SetAsInteger(fIcon, TIconManager::EntryIconIndex(found.value));
                         }

@@ -370,8 +370,7 @@ bool TRegistryCollectors::LoadSharedDlls(TDataTable& table, TProgress* progress)
                                            : TResult<TFileEntry>{TStatus::NotFound, {}, {}};
                     found.Ok()) {
                     table.SetAsDateTime(table.FieldIndex("fileDate"), found.value.date);
-                    table.SetAsInteger(table.FieldIndex("fileSize"),
-                                       static_cast<std::int32_t>(found.value.size));
+                    table.SetAsLargeInt(table.FieldIndex("fileSize"), found.value.size);
                     if (icons && fIcon >= 0) {
                         table.SetAsInteger(fIcon, TIconManager::EntryIconIndex(found.value));
                     }

@@ -81,6 +81,11 @@ bool SameShownValue(const TDataTable& current, int cf, const TDataTable::TCell& 
                 return true;
             }
             break;
+        case TFieldKind::LargeInt:
+            if (a.LargeInt() == b.LargeInt()) {
+                return true;
+            }
+            break;
         case TFieldKind::Boolean:
             if (a.Boolean() == b.Boolean()) {
                 return true;
@@ -250,8 +255,8 @@ std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable&
 
 bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TProgress* progress,
                                  std::string_view itemName, TDataTable& modified,
-                                 TDataTable& removed, TDataTable& added,
-                                 std::string_view keyFields) {
+                                 TDataTable& removed, TDataTable& added, std::string_view keyFields,
+                                 const std::vector<std::string>& notRead) {
     const std::string_view keys = TTextUtilities::Trim(keyFields);
     if (keys.empty()) {
         return true;
@@ -315,13 +320,26 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
                 row->Step();
             }
         }
+        int placeField = notRead.empty() ? -1 : baseline.FieldIndex(keyNames.front());
+        if (placeField >= 0 && baseline.Field(placeField).kind != TFieldKind::String) {
+            placeField = -1;
+        }
+        const auto inPlaceNotRead = [&](const TDataTable::TCell* cells) {
+            if (placeField < 0 || cells[placeField].IsNull()) {
+                return false;
+            }
+            const std::string_view key = cells[placeField].Text();
+            return std::any_of(notRead.begin(), notRead.end(), [key](const std::string& place) {
+                return key.size() > place.size() && key.substr(0, place.size()) == place;
+            });
+        };
         const auto baselineCount = static_cast<std::uint32_t>(baseline.RecordCount());
         for (std::uint32_t number = 0; number < baselineCount && result; ++number) {
             if (progress != nullptr && progress->CancelRequested()) {
                 result = false;
                 break;
             }
-            if (!matched[number]) {
+            if (!matched[number] && !inPlaceNotRead(baseline.CellsOfRow(number))) {
                 toRemoved.Copy(baseline.CellsOfRow(number));
             }
             if (row != nullptr) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace driftscope {
 
@@ -18,9 +19,12 @@ public:
     // changed pair as the current row then the baseline row, with the changed visible
     // fields named in "modifiedFields". True when the comparison ran to its end or was
     // not needed; false on an error (handed to the handler) or Cancel. Rows written stay.
+    // A baseline row whose first key field starts with one of `notRead` (places the current
+    // collection could not read) is not known to be gone and is not put in Removed.
     static bool CompareTables(TDataTable& current, TDataTable& baseline, TProgress* progress,
                               std::string_view itemName, TDataTable& modified, TDataTable& removed,
-                              TDataTable& added, std::string_view keyFields);
+                              TDataTable& added, std::string_view keyFields,
+                              const std::vector<std::string>& notRead = {});
 };
 
 } // namespace driftscope

@@ -92,6 +92,8 @@ const char* TypeName(TFieldKind kind) {
         return "string";
     case TFieldKind::Integer:
         return "i4";
+    case TFieldKind::LargeInt:
+        return "i8";
     case TFieldKind::Boolean:
         return "boolean";
     case TFieldKind::DateTime:
@@ -184,6 +186,11 @@ void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
                 break;
             case TFieldKind::Integer: {
                 const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Integer());
+                out.append(num.data(), r.ptr);
+                break;
+            }
+            case TFieldKind::LargeInt: {
+                const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.LargeInt());
                 out.append(num.data(), r.ptr);
                 break;
             }
@@ -348,6 +355,8 @@ private:
             }
         } else if (type == "i4") {
             def.kind = TFieldKind::Integer;
+        } else if (type == "i8") {
+            def.kind = TFieldKind::LargeInt;
         } else if (type == "boolean") {
             def.kind = TFieldKind::Boolean;
         } else if (type == "dateTime") {
@@ -422,6 +431,16 @@ private:
                                        "' is not an integer");
             }
             table_.SetRowInteger(field, v);
+            return;
+        }
+        case TFieldKind::LargeInt: {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+                throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                                       "' is not an integer");
+            }
+            table_.SetRowLargeInt(field, v);
             return;
         }
         case TFieldKind::Boolean:

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numeric>
 
@@ -84,8 +85,10 @@ std::string FormatFloat(std::string_view format, double value) {
 } // namespace
 
 TAlignment TFieldDef::DefaultAlignment(TFieldKind kind) {
-    return (kind == TFieldKind::Integer || kind == TFieldKind::Float) ? TAlignment::Right
-                                                                      : TAlignment::Left;
+    return (kind == TFieldKind::Integer || kind == TFieldKind::LargeInt ||
+            kind == TFieldKind::Float)
+               ? TAlignment::Right
+               : TAlignment::Left;
 }
 
 TDataTable::TDataTable(std::string name) : name_(std::move(name)) {}
@@ -280,6 +283,9 @@ TDataTable::TCell TDataTable::MakeCell(const TFieldValue& value) {
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
         cell.kind_ = TCell::Kind::Integer;
         cell.u_.i = *i;
+    } else if (const auto* l = std::get_if<std::int64_t>(&value)) {
+        cell.kind_ = TCell::Kind::LargeInt;
+        cell.u_.l = *l;
     } else if (const auto* b = std::get_if<bool>(&value)) {
         cell.kind_ = TCell::Kind::Boolean;
         cell.u_.b = *b;
@@ -298,6 +304,8 @@ TFieldValue TDataTable::CellValue(const TFieldDef&, const TCell& cell) {
         return std::string(cell.Text());
     case TCell::Kind::Integer:
         return cell.u_.i;
+    case TCell::Kind::LargeInt:
+        return cell.u_.l;
     case TCell::Kind::Boolean:
         return cell.u_.b;
     case TCell::Kind::Float:
@@ -397,14 +405,14 @@ void TDataTable::BeginRow() {
 }
 
 void TDataTable::SetRowString(int field, std::string_view text) {
-    const TFieldDef& def = fields_[static_cast<std::size_t>(field)];
-    if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size)) {
-        text = TTextUtilities::CutToChars(text, static_cast<std::size_t>(def.size));
-    }
     pendingRow_[field] = StringCell(text);
 }
 
 void TDataTable::SetRowInteger(int field, std::int32_t value) {
+    pendingRow_[field] = MakeCell(value);
+}
+
+void TDataTable::SetRowLargeInt(int field, std::int64_t value) {
     pendingRow_[field] = MakeCell(value);
 }
 
@@ -462,6 +470,9 @@ bool TDataTable::RowLess(std::uint32_t a, std::uint32_t b) const {
                 break;
             case TCell::Kind::Integer:
                 c = va.u_.i < vb.u_.i ? -1 : (va.u_.i > vb.u_.i ? 1 : 0);
+                break;
+            case TCell::Kind::LargeInt:
+                c = va.u_.l < vb.u_.l ? -1 : (va.u_.l > vb.u_.l ? 1 : 0);
                 break;
             case TCell::Kind::Boolean:
                 c = static_cast<int>(va.u_.b) - static_cast<int>(vb.u_.b);
@@ -616,6 +627,8 @@ std::string TDataTable::ValueText(const TFieldDef& def, const TFieldValue& value
         return std::get<std::string>(value);
     case TFieldKind::Integer:
         return std::to_string(std::get<std::int32_t>(value));
+    case TFieldKind::LargeInt:
+        return std::to_string(std::get<std::int64_t>(value));
     case TFieldKind::Boolean:
         return std::get<bool>(value) ? "True" : "False";
     case TFieldKind::DateTime:
@@ -631,10 +644,6 @@ std::string TDataTable::ValueText(const TFieldDef& def, const TFieldValue& value
 
 TFieldValue TDataTable::ParseValue(const TFieldDef& def, std::string_view text) {
     if (def.kind == TFieldKind::String) {
-        if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size)) {
-            return std::string(
-                TTextUtilities::CutToChars(text, static_cast<std::size_t>(def.size)));
-        }
         return std::string(text);
     }
     const std::string_view t = TTextUtilities::Trim(text);
@@ -644,6 +653,15 @@ TFieldValue TDataTable::ParseValue(const TFieldDef& def, std::string_view text) 
     switch (def.kind) {
     case TFieldKind::Integer: {
         std::int32_t v = 0;
+        const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
+        const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
+            BadValue(def, text);
+        }
+        return v;
+    }
+    case TFieldKind::LargeInt: {
+        std::int64_t v = 0;
         const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
         const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
@@ -687,6 +705,12 @@ std::int32_t TDataTable::AsInteger(int field) const {
     if (const auto* i = std::get_if<std::int32_t>(&v)) {
         return *i;
     }
+    if (const auto* l = std::get_if<std::int64_t>(&v)) {
+        // A 32-bit reading of a larger value saturates rather than wraps.
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(*l, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()));
+    }
     if (std::holds_alternative<std::monostate>(v)) {
         return 0;
     }
@@ -710,6 +734,9 @@ bool TDataTable::AsBoolean(int field) const {
     if (const auto* i = std::get_if<std::int32_t>(&v)) {
         return *i != 0;
     }
+    if (const auto* l = std::get_if<std::int64_t>(&v)) {
+        return *l != 0;
+    }
     if (const auto* s = std::get_if<std::string>(&v)) {
         return TTextUtilities::SameText(*s, "true");
     }
@@ -723,6 +750,9 @@ double TDataTable::AsFloat(int field) const {
     }
     if (const auto* i = std::get_if<std::int32_t>(&v)) {
         return *i;
+    }
+    if (const auto* l = std::get_if<std::int64_t>(&v)) {
+        return static_cast<double>(*l);
     }
     if (const auto* s = std::get_if<std::string>(&v)) {
         return TDateTimeUtilities::TextToFloat(*s).value_or(0);
@@ -744,17 +774,21 @@ TFieldValue TDataTable::NormalizeValue(const TFieldDef& def, TFieldValue value) 
     }
     switch (def.kind) {
     case TFieldKind::String:
-        if (auto* s = std::get_if<std::string>(&value)) {
-            if (def.size > 0 && s->size() > static_cast<std::size_t>(def.size)) {
-                s->resize(
-                    TTextUtilities::CutToChars(*s, static_cast<std::size_t>(def.size)).size());
-            }
+        if (std::holds_alternative<std::string>(value)) {
             return value;
         }
         break;
     case TFieldKind::Integer:
         if (std::holds_alternative<std::int32_t>(value)) {
             return value;
+        }
+        break;
+    case TFieldKind::LargeInt:
+        if (std::holds_alternative<std::int64_t>(value)) {
+            return value;
+        }
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            return static_cast<std::int64_t>(*i);
         }
         break;
     case TFieldKind::Boolean:
@@ -780,7 +814,8 @@ TFieldValue TDataTable::NormalizeValue(const TFieldDef& def, TFieldValue value) 
                 return v;
             } else if constexpr (std::is_same_v<V, bool>) {
                 return v ? "True" : "False";
-            } else if constexpr (std::is_same_v<V, std::int32_t>) {
+            } else if constexpr (std::is_same_v<V, std::int32_t> ||
+                                 std::is_same_v<V, std::int64_t>) {
                 return std::to_string(v);
             } else if constexpr (std::is_same_v<V, double>) {
                 return TDateTimeUtilities::FloatToText(v);
@@ -803,10 +838,17 @@ void TDataTable::SetNull(int field) {
 
 void TDataTable::SetAsString(int field, std::string_view text) {
     RequireEditing();
-    buffer_[static_cast<std::size_t>(field)] = ParseValue(Field(field), text);
+    const TFieldDef& def = Field(field);
+    buffer_[static_cast<std::size_t>(field)] =
+        def.kind == TFieldKind::String && TTextUtilities::NeedsStoring(text)
+            ? TFieldValue(TTextUtilities::StoredText(text))
+            : ParseValue(def, text);
 }
 
 void TDataTable::SetAsInteger(int field, std::int32_t value) {
+    SetValue(field, value);
+}
+void TDataTable::SetAsLargeInt(int field, std::int64_t value) {
     SetValue(field, value);
 }
 void TDataTable::SetAsBoolean(int field, bool value) {

@@ -14,13 +14,14 @@
 
 namespace driftscope {
 
-enum class TFieldKind { String, Integer, Boolean, DateTime, Float };
+// LargeInt holds 64-bit integers (file sizes); Integer 32-bit ones.
+enum class TFieldKind { String, Integer, Boolean, DateTime, Float, LargeInt };
 enum class TAlignment { Left, Right, Center };
 
 struct TFieldDef {
     std::string name;
     TFieldKind kind = TFieldKind::String;
-    int size = 0; // strings only: the most characters a value keeps
+    int size = 0; // strings only: the declared width (values are kept whole)
     std::string displayLabel;
     int displayWidth = 0;
     bool visible = true;
@@ -32,8 +33,9 @@ struct TFieldDef {
     static TAlignment DefaultAlignment(TFieldKind kind);
 };
 
-// Null, integer, boolean, float or date-time (both as double), string.
-using TFieldValue = std::variant<std::monostate, std::int32_t, bool, double, std::string>;
+// Null, integer, boolean, float or date-time (both as double), string, 64-bit integer.
+using TFieldValue =
+    std::variant<std::monostate, std::int32_t, bool, double, std::string, std::int64_t>;
 
 class EDataTableError : public std::runtime_error {
 public:
@@ -139,9 +141,12 @@ public:
     TDateTime AsDateTime(int field) const;
     void SetValue(int field, TFieldValue value);
     void SetNull(int field);
-    // Parses the text for the field's kind; a bad text is an error.
+    // Parses the text for the field's kind; a bad text is an error. Text for a string field
+    // is collected text: it is kept in its stored form (TTextUtilities::StoredText); text
+    // already in that form goes in through SetValue.
     void SetAsString(int field, std::string_view text);
     void SetAsInteger(int field, std::int32_t value);
+    void SetAsLargeInt(int field, std::int64_t value);
     void SetAsBoolean(int field, bool value);
     void SetAsFloat(int field, double value);
     void SetAsDateTime(int field, TDateTime value);
@@ -156,10 +161,9 @@ public:
     void CopyFieldsFrom(const TDataTable& source);
 
     static std::string ValueText(const TFieldDef& def, const TFieldValue& value);
-    // A string longer than the field's size is cut to it.
+    // Strings are kept whole, whatever the field's declared width.
     static TFieldValue ParseValue(const TFieldDef& def, std::string_view text);
-    // The value in the field's kind (converted through its text when the kinds differ),
-    // cut to the field's size.
+    // The value in the field's kind (converted through its text when the kinds differ).
     static TFieldValue NormalizeValue(const TFieldDef& def, TFieldValue value);
 
     TBookmark GetBookmark() const;
@@ -186,15 +190,17 @@ public:
         bool IsNull() const { return kind_ == Kind::Null; }
         std::string_view Text() const { return {u_.s, length_}; }
         std::int32_t Integer() const { return u_.i; }
+        std::int64_t LargeInt() const { return u_.l; }
         bool Boolean() const { return u_.b; }
         double Float() const { return u_.d; }
 
     private:
         friend class TDataTable;
-        enum class Kind : std::uint8_t { Null, String, Integer, Boolean, Float };
+        enum class Kind : std::uint8_t { Null, String, Integer, Boolean, Float, LargeInt };
         union {
             const char* s;
             std::int32_t i;
+            std::int64_t l;
             bool b;
             double d;
         } u_{nullptr};
@@ -233,10 +239,11 @@ public:
     }
 
     // Bulk appending for loaders: BeginRow, set values that already match the field kinds
-    // (strings are cut to size), EndRow. Unset fields stay null.
+    // (strings are kept whole and as given), EndRow. Unset fields stay null.
     void BeginRow();
     void SetRowString(int field, std::string_view text);
     void SetRowInteger(int field, std::int32_t value);
+    void SetRowLargeInt(int field, std::int64_t value);
     void SetRowBoolean(int field, bool value);
     void SetRowFloat(int field, double value);
     void EndRow();

@@ -21,6 +21,9 @@ public:
     TLayout& Int(const char* name, const char* label, int width) {
         return Add(name, TFieldKind::Integer, 0, label, width);
     }
+    TLayout& Large(const char* name, const char* label, int width) {
+        return Add(name, TFieldKind::LargeInt, 0, label, width);
+    }
     TLayout& Bool(const char* name, const char* label, int width) {
         return Add(name, TFieldKind::Boolean, 0, label, width);
     }
@@ -78,7 +81,7 @@ void FileLayout(TDataTable& table, const char* first, const char* firstLabel, in
         .Str(first, firstLabel, firstWidth)
         .Str("file", "File", 350)
         .Date("fileDate", "Date", 150)
-        .Int("fileSize", "Size (in bytes)", 90)
+        .Large("fileSize", "Size (in bytes)", 90)
         .Finish(order);
 }
 
@@ -166,7 +169,7 @@ bool TTableLayouts::DefineGeneralItemTable(std::int32_t id, TDataTable& table) {
             .Str("process", "Process", 100)
             .Str("file", "File", 350)
             .Date("fileDate", "Date", 150)
-            .Int("fileSize", "Size (in bytes)", 90)
+            .Large("fileSize", "Size (in bytes)", 90)
             .Finish("process");
         return true;
     case idScheduledTasks:
@@ -174,7 +177,7 @@ bool TTableLayouts::DefineGeneralItemTable(std::int32_t id, TDataTable& table) {
             .Str("name", "Name", 150)
             .Str("file", "File", 325)
             .Date("fileDate", "Date", 150)
-            .Int("fileSize", "Size (in bytes)", 90)
+            .Large("fileSize", "Size (in bytes)", 90)
             .Finish("name");
         return true;
     case idRun:
@@ -217,7 +220,7 @@ bool TTableLayouts::DefineGeneralItemTable(std::int32_t id, TDataTable& table) {
         ItemLayout(table)
             .Str("file", "File", 350)
             .Date("fileDate", "Date", 150)
-            .Int("fileSize", "Size (in bytes)", 90)
+            .Large("fileSize", "Size (in bytes)", 90)
             .Finish("file");
         return true;
     case idEnvironmentVariables:
@@ -240,7 +243,7 @@ void TTableLayouts::DefineFolderTable(TDataTable& table) {
     ItemLayout(table)
         .Str("name", "Name", 350)
         .Date("date", "Date", 150)
-        .Int("size", "Size (in bytes)", 90)
+        .Large("size", "Size (in bytes)", 90)
         .Finish("name");
 }
 

@@ -12,7 +12,7 @@ namespace driftscope {
 
 struct TFileEntry {
     std::string name;
-    bool validName = true; // false when the name is not valid text (never listed or counted)
+    bool validName = true; // false when the name is not valid UTF-8 (tables escape it)
     bool isFolder = false;
     bool isLink = false; // a symbolic link: listed, never entered
     bool executable = false;

@@ -98,6 +98,57 @@ void Encode(std::string& out, char32_t cp) {
     }
 }
 
+// Length of the character at `i` when it may stay as it is in stored text, else 0.
+std::size_t StoredLength(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        const bool control = b0 < 0x20 && b0 != '\t' && b0 != '\n' && b0 != '\r';
+        const bool escapeLike = b0 == '\\' && s.substr(i + 1, 2) == "x{";
+        return control || escapeLike ? 0 : 1;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    const bool forbidden =
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
+    return overlong || forbidden ? 0 : len;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
 } // namespace
 
 void TTextUtilities::AppendFolded(std::string& out, std::string_view text) {
@@ -303,6 +354,69 @@ std::string TTextUtilities::ReplaceAllText(std::string_view text, std::string_vi
         out.append(replacement);
         start = pos + pattern.size();
     }
+}
+
+bool TTextUtilities::NeedsStoring(std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t len = StoredLength(raw, i);
+        if (len == 0) {
+            return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
+std::string TTextUtilities::StoredText(std::string_view raw) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t len = StoredLength(raw, i);
+        if (len > 0) {
+            out.append(raw.substr(i, len));
+            i += len;
+            continue;
+        }
+        // A character a file cannot carry goes out byte by byte, as does a malformed byte.
+        std::size_t bad = 1;
+        const auto b0 = static_cast<unsigned char>(raw[i]);
+        if (b0 >= 0xC2 && b0 <= 0xF4) {
+            const std::size_t want = b0 <= 0xDF ? 2 : (b0 <= 0xEF ? 3 : 4);
+            bool whole = i + want <= raw.size();
+            for (std::size_t k = 1; whole && k < want; ++k) {
+                whole = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
+            }
+            bad = whole ? want : 1;
+        }
+        for (std::size_t k = 0; k < bad; ++k) {
+            const auto b = static_cast<unsigned char>(raw[i + k]);
+            out.append("\\x{");
+            out.push_back(hex[b >> 4]);
+            out.push_back(hex[b & 15]);
+            out.push_back('}');
+        }
+        i += bad;
+    }
+    return out;
+}
+
+std::string TTextUtilities::RawText(std::string_view stored) {
+    std::string out;
+    out.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored.substr(i, 3) == "\\x{" && i + 5 < stored.size() && stored[i + 5] == '}') {
+            const int high = HexDigit(stored[i + 3]);
+            const int low = HexDigit(stored[i + 4]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 5;
+                continue;
+            }
+        }
+        out.push_back(stored[i]);
+    }
+    return out;
 }
 
 } // namespace driftscope

@@ -28,6 +28,18 @@ public:
     // The first `count` code points of the text.
     static std::string_view CutToChars(std::string_view text, std::size_t count);
 
+    // The one form collected text is kept in (tables, baseline files, comparison): every
+    // byte that is not part of valid UTF-8, and every character a data file cannot carry
+    // (control characters but tab, line feed and carriage return; U+FFFE, U+FFFF), is
+    // written "\x{HH}"; a backslash followed by "x{" is written "\x{5C}", so the form is
+    // visible, reversible and keeps different texts different. Valid text without "\x{"
+    // stays as it is.
+    static std::string StoredText(std::string_view raw);
+    // Whether StoredText would change the text.
+    static bool NeedsStoring(std::string_view raw);
+    // The text StoredText was made from.
+    static std::string RawText(std::string_view stored);
+
     static std::string_view Trim(std::string_view text);
     // Appends one code point as UTF-8.
     static void AppendUtf8(std::string& out, char32_t codePoint);

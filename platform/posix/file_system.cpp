@@ -131,6 +131,37 @@ bool MoveToTrash(const std::filesystem::path& path) {
            MoveToTrashFolder(absolute, top / (".Trash-" + std::to_string(getuid())));
 }
 
+TStatus StatusOf(int error) {
+    return error == ENOENT                     ? TStatus::NotFound
+           : error == EACCES || error == EPERM ? TStatus::AccessDenied
+                                               : TStatus::Failed;
+}
+
+// Opens a folder for listing. A path longer than the system's limit is opened one level at a
+// time, each relative to the one before, so a deep tree is read to its end.
+int OpenFolder(const std::string& folder) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int fd = ::open(folder.c_str(), flags);
+    if (fd >= 0 || errno != ENAMETOOLONG) {
+        return fd;
+    }
+    int at = ::open(folder.front() == '/' ? "/" : ".", flags);
+    std::size_t start = 0;
+    while (at >= 0 && start < folder.size()) {
+        std::size_t end = folder.find('/', start);
+        end = end == std::string::npos ? folder.size() : end;
+        if (end > start) {
+            const int next = ::openat(at, folder.substr(start, end - start).c_str(), flags);
+            const int error = errno;
+            ::close(at);
+            errno = error;
+            at = next;
+        }
+        start = end + 1;
+    }
+    return at;
+}
+
 void Fill(TFileEntry& entry, const struct stat& st) {
     entry.date = LocalTime(st.st_mtim);
     entry.size = entry.isFolder ? 0 : static_cast<std::int64_t>(st.st_size);
@@ -141,16 +172,27 @@ class TPosixFileSystem final : public IFileSystem {
 public:
     TResult<std::vector<TFileEntry>> ListFolder(const std::string& folder, bool details) override {
         using R = TResult<std::vector<TFileEntry>>;
-        std::unique_ptr<DIR, TDirCloser> dir(opendir(folder.c_str()));
+        const int folderFd = OpenFolder(folder);
+        std::unique_ptr<DIR, TDirCloser> dir(folderFd >= 0 ? fdopendir(folderFd) : nullptr);
         if (!dir) {
-            return R::Error(errno == ENOENT   ? TStatus::NotFound
-                            : errno == EACCES ? TStatus::AccessDenied
-                                              : TStatus::Failed,
-                            folder + ": " + std::strerror(errno));
+            const int error = errno;
+            if (folderFd >= 0) {
+                ::close(folderFd);
+            }
+            return R::Error(StatusOf(error), folder + ": " + std::strerror(error));
         }
         R result;
         const int fd = dirfd(dir.get());
-        while (const dirent* e = readdir(dir.get())) {
+        for (;;) {
+            errno = 0;
+            const dirent* e = readdir(dir.get());
+            if (e == nullptr) {
+                if (errno != 0) {
+                    const int error = errno;
+                    return R::Error(StatusOf(error), folder + ": " + std::strerror(error));
+                }
+                break;
+            }
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
                 continue;
             }
@@ -165,7 +207,13 @@ public:
             }
             struct stat st {};
             if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue; // vanished or cannot be examined
+                if (errno == ENOENT) {
+                    continue; // vanished while listing
+                }
+                // An entry that cannot be examined leaves the folder not read.
+                const int error = errno;
+                return R::Error(StatusOf(error),
+                                folder + "/" + e->d_name + ": " + std::strerror(error));
             }
             TFileEntry entry;
             entry.name = e->d_name;

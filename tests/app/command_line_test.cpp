@@ -10,13 +10,20 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 using namespace driftscope;
 
 namespace {
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr uid_t kNobody = 65534;
 
 class CommandLineTest : public test_support::TTempFolderTest {
 protected:
@@ -29,6 +36,11 @@ protected:
     }
     // Runs the program with these arguments and extra environment entries; its exit status.
     int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) {
+        return RunAs(arguments, extra, {});
+    }
+    // As Run; with a user's id, the program runs as that user (through setpriv).
+    int RunAs(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
+              std::optional<uid_t> user) {
         const std::string home = (dir_ / "home").string();
         std::vector<std::string> environment{"HOME=" + home,
                                              "XDG_CONFIG_HOME=" + home + "/config",
@@ -39,7 +51,12 @@ protected:
                                              "PATH=/usr/bin:/bin",
                                              "LANG=C"};
         environment.insert(environment.end(), extra.begin(), extra.end());
-        std::vector<std::string> argv{program.string()};
+        std::vector<std::string> argv;
+        if (user) {
+            const std::string id = std::to_string(*user);
+            argv = {kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+        }
+        argv.push_back(program.string());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
@@ -59,7 +76,7 @@ protected:
                                          0644);
         pid_t pid = 0;
         const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+            posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             return -1;
@@ -72,13 +89,14 @@ protected:
     std::filesystem::path StandardErrorFile() const { return dir_ / "stderr.txt"; }
     // Stores a custom folder item's definition in the program's registry store.
     static void DefineFolderItem(const std::filesystem::path& home, const std::string& name,
-                                 const std::filesystem::path& folder) {
+                                 const std::filesystem::path& folder, bool subFolders = false) {
         std::filesystem::create_directories(home / "config" / "driftscope");
         TSqliteRegistry store(home / "config" / "driftscope" / "registry.db");
         const std::string key = "Software\\Driftscope\\custom\\" + name;
         for (const TRegValue& v :
              {TRegValue::FromDword("type", 0), TRegValue::FromString("folder", folder.string()),
-              TRegValue::FromDword("folderContent", 2), TRegValue::FromDword("subFolders", 0),
+              TRegValue::FromDword("folderContent", 2),
+              TRegValue::FromDword("subFolders", subFolders ? 1 : 0),
               TRegValue::FromDword("startup", 0)}) {
             ASSERT_TRUE(store.WriteValue(TRootKey::CurrentUser, key, v).Ok());
         }
@@ -285,4 +303,86 @@ TEST_F(CommandLineTest, FailuresAndBrokenStartsAreNeverSuccess) {
     std::ofstream(Data()) << "a file where the data folder should be";
     EXPECT_EQ(Run({"/c:0"}, {}), 255);
     EXPECT_NE(Read(StandardErrorFile()).find("cannot create folder"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, LongPathsAndBigSizesAreNeverCut) {
+    const auto folder = dir_ / "watched";
+    // Two paths that share their first 300 characters, past any old width.
+    const auto deep = folder / std::string(120, 'a') / std::string(120, 'b');
+    std::filesystem::create_directories(deep);
+    std::ofstream(deep / (std::string(60, 'c') + "-original.txt")) << "1";
+    const auto big = folder / "big.bin";
+    std::ofstream(big) << "12345";
+    DefineFolderItem(dir_ / "home", "Deep", folder, true);
+    ASSERT_EQ(Run({"/b:Deep"}, {}), 0);
+    std::string baseline;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "baselines")) {
+        baseline = Read(entry.path());
+    }
+    EXPECT_NE(baseline.find("fieldtype=\"i8\""), std::string::npos) << "sizes have 64 bits";
+    EXPECT_NE(baseline.find(std::string(60, 'c') + "-original.txt"), std::string::npos);
+
+    // A file planted beside the other at the end of the long path, and a size past 4 GiB
+    // that ends in the same 32 bits, with the file's date kept.
+    const auto folderTime = std::filesystem::last_write_time(deep);
+    std::ofstream(deep / (std::string(60, 'c') + "-planted.txt")) << "2";
+    std::filesystem::last_write_time(deep, folderTime);
+    const auto when = std::filesystem::last_write_time(big);
+    std::filesystem::resize_file(big, (std::uintmax_t{1} << 32) + 5);
+    std::filesystem::last_write_time(big, when);
+    EXPECT_EQ(Run({"/c:Deep", "/diffAsErrors"}, {}), 2);
+    const std::string text = Read(Data() / "reports" / "DeepComparison.txt");
+    EXPECT_NE(text.find("-planted.txt"), std::string::npos);
+    EXPECT_NE(text.find("4294967301"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, TextThatIsNotValidIsKeptInOneFormAndComparesEqual) {
+    const std::vector<std::string> odd{"DS_LATIN=caf\xE9", "DS_CONTROL=a\x01z"};
+    ASSERT_EQ(Run({"/b:Environment Variables"}, odd), 0);
+    EXPECT_EQ(Run({"/c:Environment Variables", "/diffAsErrors"}, odd), 0)
+        << "unchanged values read as unchanged";
+    EXPECT_EQ(Run({"/c:Environment Variables", "/diffAsErrors"},
+                  {"DS_LATIN=caf\xE8", "DS_CONTROL=a\x01z"}),
+              1)
+        << "two different values stay different";
+    const std::string text = Read(Data() / "reports" / "Environment VariablesComparison.txt");
+    EXPECT_NE(text.find("DS_LATIN\tcaf\\x{E8}\tCurrent"), std::string::npos);
+    EXPECT_NE(text.find("DS_LATIN\tcaf\\x{E9}\tBaseline"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AFolderThatCannotBeReadIsNeverReadAsRemoved) {
+    // Root reads every folder, so the program runs as a user that is not root.
+    std::optional<uid_t> user;
+    if (geteuid() == 0) {
+        if (access(kSetpriv, X_OK) != 0 || getpwuid(kNobody) == nullptr) {
+            GTEST_SKIP() << "needs a user that is not root (nobody, through setpriv)";
+        }
+        user = kNobody;
+    }
+    const auto folder = dir_ / "watched";
+    std::filesystem::create_directories(folder / "locked");
+    std::ofstream(folder / "open.txt") << "1";
+    std::ofstream(folder / "locked" / "inside.txt") << "2";
+    std::ofstream(folder / "gone.txt") << "3";
+    DefineFolderItem(dir_ / "home", "Watched", folder, true);
+    if (user) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+            ASSERT_EQ(lchown(entry.path().c_str(), *user, *user), 0);
+        }
+        ASSERT_EQ(chown(dir_.c_str(), *user, *user), 0);
+    }
+    ASSERT_EQ(RunAs({"/b:Watched"}, {}, user), 0);
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::none);
+    std::filesystem::remove(folder / "gone.txt");
+    // One difference (gone.txt) and one error: the scan was partial.
+    EXPECT_EQ(RunAs({"/c:Watched", "/diffAsErrors"}, {}, user), 2);
+    EXPECT_EQ(RunAs({"/c:Watched"}, {}, user), 1) << "a partial scan is an error of the run";
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+    const std::string text = Read(Data() / "reports" / "WatchedComparison.txt");
+    EXPECT_NE(text.find("Folder not read: " + (folder / "locked").string()), std::string::npos);
+    EXPECT_NE(text.find("gone.txt"), std::string::npos);
+    EXPECT_EQ(text.find("inside.txt"), std::string::npos) << "not reported as removed";
+    EXPECT_NE(Logs().find("Folder not read: " + (folder / "locked").string()), std::string::npos);
+    EXPECT_NE(Logs().find("Partial scan of Watched"), std::string::npos);
+    EXPECT_EQ(Run({"/c:Watched", "/diffAsErrors"}, {}), 1) << "read whole again: only gone.txt";
 }

@@ -135,7 +135,7 @@ TEST_F(InteractionTest, TheLogNumbersItsRecordsAndChoosesItsFile) {
     EXPECT_EQ(t.AsInteger(0), 1);
     EXPECT_EQ(t.AsString("action"), "Start: Driftscope");
     log->AddEntry(std::string(300, 'x'));
-    EXPECT_EQ(LastAction(), std::string(260, 'x'));
+    EXPECT_EQ(LastAction(), std::string(300, 'x')) << "a long record is kept whole";
     EXPECT_GT(t.AsInteger(t.FieldIndex("memUsage")), 0);
     EXPECT_FALSE(log->SaveCopy("   "));
     EXPECT_TRUE(log->SaveCopy((dir_ / "copy.xml").string()));

@@ -50,18 +50,19 @@ TEST_F(FileCollectorsTest, ContentModeAndFilter) {
     };
     const std::vector<std::string> exeDll{"exe", " DLL "};
     const Case cases[] = {
-        {1, exeDll, false, {"/data/app.EXE", "/data/lib.dll"}},
+        {1, exeDll, false, {"/data/app.EXE", "/data/lib.dll", "/data/bad\\x{FF}.exe"}},
         {0, exeDll, false, {"/data/tools.exe"}},
         {1,
          exeDll,
          true,
-         {"/data/app.EXE", "/data/lib.dll", "/data/tools.exe/inner.dll", "/data/sub/deep.exe"}},
+         {"/data/app.EXE", "/data/lib.dll", "/data/tools.exe/inner.dll", "/data/sub/deep.exe",
+          "/data/bad\\x{FF}.exe"}},
         {0, std::nullopt, false, {"/data/tools.exe", "/data/sub", "/data/loop"}},
         {2,
          std::vector<std::string>{},
          false,
          {"/data/app.EXE", "/data/lib.dll", "/data/readme.txt", "/data/tools.exe", "/data/sub",
-          "/data/loop"}},
+          "/data/bad\\x{FF}.exe", "/data/loop"}},
     };
     for (const Case& c : cases) {
         table.EmptyTable();
@@ -71,7 +72,7 @@ TEST_F(FileCollectorsTest, ContentModeAndFilter) {
     }
 }
 
-TEST_F(FileCollectorsTest, RowsCarryDatesSizesAndIconsAndCountsSkipBadNames) {
+TEST_F(FileCollectorsTest, RowsCarryDatesSizesAndIconsAndUnreadFoldersAreNamed) {
     options.iconsEnabled = true;
     TFileCollectors::LoadFolderContents("/data/", std::nullopt, nullptr, nullptr, table, 2, false);
     EXPECT_EQ(Rows(table, {"name", "size", "imageIndex"})[0],
@@ -79,15 +80,25 @@ TEST_F(FileCollectorsTest, RowsCarryDatesSizesAndIconsAndCountsSkipBadNames) {
     table.Locate("name", {"/data/sub"});
     EXPECT_TRUE(table.IsNull("size")) << "a folder's size stays unset";
     EXPECT_EQ(table.AsString("imageIndex"), std::to_string(iiFolder));
-    // The bad name is neither listed nor counted; the link is counted, not entered.
-    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, false), 6);
-    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, true), 8);
+    // The bad name is listed and counted; the link is counted, not entered.
+    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, false), 7);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries("/data", nullptr, true), 9);
     EXPECT_EQ(TFileCollectors::CountFolderEntries("/missing", nullptr, true), 0);
     files.DenyAccess("/data/sub");
     table.EmptyTable();
-    TFileCollectors::LoadFolderContents("/data", std::nullopt, nullptr, nullptr, table, 2, true);
-    EXPECT_EQ(table.RecordCount(), 7);
-    EXPECT_TRUE(ui.errors.empty()) << "an unreadable folder is skipped without a report";
+    std::vector<std::string> notRead;
+    TFileCollectors::LoadFolderContents("/data", std::nullopt, nullptr, nullptr, table, 2, true,
+                                        &notRead);
+    EXPECT_EQ(table.RecordCount(), 8);
+    EXPECT_EQ(notRead, std::vector<std::string>{"/data/sub"}) << "an unreadable folder is named";
+    TDataTable& logTable = log->Table();
+    logTable.Last();
+    EXPECT_NE(logTable.AsString("action").find("Folder not read: /data/sub"), std::string::npos);
+    EXPECT_TRUE(ui.errors.empty()) << "and needs no dialog";
+    notRead.clear();
+    TFileCollectors::LoadFolderContents("/missing", std::nullopt, nullptr, nullptr, table, 2, true,
+                                        &notRead);
+    EXPECT_TRUE(notRead.empty()) << "a folder that is gone is no folder not read";
 }
 
 TEST_F(FileCollectorsTest, CancelStopsEveryLevelAndTheRefreshEmptiesTheTable) {
@@ -101,8 +112,8 @@ TEST_F(FileCollectorsTest, CancelStopsEveryLevelAndTheRefreshEmptiesTheTable) {
 
     TProgress fresh;
     EXPECT_TRUE(model.RefreshItem(idTemp, &fresh));
-    EXPECT_EQ(model.Data().CurrentTableOf(idTemp)->RecordCount(), 8);
-    EXPECT_EQ(model.View(idTemp)->currentCount, " (8)");
+    EXPECT_EQ(model.Data().CurrentTableOf(idTemp)->RecordCount(), 9);
+    EXPECT_EQ(model.View(idTemp)->currentCount, " (9)");
     EXPECT_TRUE(catalogue->FindById(idTemp)->currentLoaded);
 }
 

@@ -112,6 +112,55 @@ TEST_F(DataPacketTest, TextXmlCannotCarryIsReplacedSoTheFileStaysReadable) {
               "bell\xEF\xBF\xBD bad\xEF\xBF\xBD utf\xEF\xBF\xBD ok é \xEF\xBF\xBD");
 }
 
+TEST_F(DataPacketTest, CollectedTextHasOneFormInTheTableTheFileAndBack) {
+    TDataTable t("cdsCollected");
+    t.AddField(MakeField("name", TFieldKind::String, 20));
+    t.Open();
+    const std::string latin1 = "caf\xE9 bell\x07";
+    t.Append();
+    t.SetAsString(0, latin1);
+    t.Post();
+    t.First();
+    const std::string stored = t.AsString(0);
+    EXPECT_EQ(stored, "caf\\x{E9} bell\\x{07}");
+    TDataTable back("cdsBack");
+    TDataPacket::LoadFromString(back, TDataPacket::SaveToString(t), "collected");
+    back.First();
+    EXPECT_EQ(back.AsString(0), stored) << "what was compared is what was kept";
+}
+
+TEST_F(DataPacketTest, LargeIntegersTravelAsI8AndOlderI4FilesStillRead) {
+    TDataTable t("cdsSizes");
+    t.AddField(MakeField("size", TFieldKind::LargeInt));
+    t.Open();
+    const std::int64_t big = 4294967301; // 4 GiB and 5 bytes: 5 once wrapped to 32 bits
+    t.AppendRow({big});
+    t.AppendRow({std::numeric_limits<std::int64_t>::min()});
+    const std::string xml = TDataPacket::SaveToString(t);
+    EXPECT_NE(xml.find("fieldtype=\"i8\""), std::string::npos);
+    EXPECT_NE(xml.find("size=\"4294967301\""), std::string::npos);
+    TDataTable back("cdsBack");
+    TDataPacket::LoadFromString(back, xml, "sizes");
+    back.First();
+    EXPECT_EQ(back.Field(0).kind, TFieldKind::LargeInt);
+    EXPECT_EQ(back.Value(0), TFieldValue(big));
+    EXPECT_EQ(back.AsString(0), "4294967301");
+    back.Next();
+    EXPECT_EQ(back.AsString(0), "-9223372036854775808");
+
+    TDataTable old("cdsOld");
+    TDataPacket::LoadFromString(
+        old, Header(kFields) + "<ROWDATA><ROW name=\"a\" size=\"5\"/></ROWDATA></DATAPACKET>",
+        "older");
+    old.First();
+    EXPECT_EQ(old.Field(1).kind, TFieldKind::Integer);
+    EXPECT_EQ(old.AsString(1), "5");
+    EXPECT_THROW(
+        TDataPacket::LoadFromString(
+            back, xml.substr(0, xml.find("4294967301")) + "12x\"/></ROWDATA></DATAPACKET>", "bad"),
+        EDataPacketError);
+}
+
 TEST_F(DataPacketTest, BadInputIsRejectedWithANamedFaultAndAnEmptyTable) {
     struct Case {
         const char* label;

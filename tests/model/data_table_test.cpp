@@ -41,7 +41,7 @@ struct TRecorder : ITableObserver {
 
 } // namespace
 
-TEST(DataTable, StoresTypedNullableValuesAndCutsLongStrings) {
+TEST(DataTable, StoresTypedNullableValuesAndKeepsLongStringsWhole) {
     TDataTable t = MakeAllKindsTable();
     t.Append();
     t.SetAsString(0, "0123456789abc");
@@ -51,17 +51,18 @@ TEST(DataTable, StoresTypedNullableValuesAndCutsLongStrings) {
     t.SetAsFloat(4, 2.5);
     t.Post();
     t.Append();
-    t.SetAsString(0, "äöüäöüäöüäöü"); // cut by characters, not bytes
+    t.SetAsString(0, "äöüäöüäöüäöü");
     t.Post();
 
     t.First();
-    EXPECT_EQ(t.AsString(0), "0123456789");
+    EXPECT_EQ(t.AsString(0), "0123456789abc") << "the width is a display width, not a cut";
+    EXPECT_EQ(t.Field(0).size, 10);
     EXPECT_EQ(t.AsString(1), "-42");
     EXPECT_EQ(t.AsString(2), "True");
     EXPECT_EQ(t.AsString(3), "2024-03-05  14:07:09");
     EXPECT_EQ(t.AsString(4), "2.5");
     t.Next();
-    EXPECT_EQ(t.AsString(0), "äöüäöüäöüä");
+    EXPECT_EQ(t.AsString(0), "äöüäöüäöüäöü");
     for (int f = 1; f < 5; ++f) {
         EXPECT_TRUE(t.IsNull(f));
         EXPECT_EQ(t.AsString(f), "");

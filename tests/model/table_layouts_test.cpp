@@ -73,13 +73,15 @@ TEST(TableLayouts, OnlyTheModifiedReportTableGetsCurrentOrBaseline) {
     EXPECT_EQ(none.FieldCount(), 0);
 }
 
-TEST(TableLayouts, HostsAddressIsCutToFifteen) {
+TEST(TableLayouts, HostsAddressIsKeptWholeBeyondItsWidth) {
     const TdmMain dm;
     TDataTable& hosts = *dm.CurrentSourceOf(idHostsFile);
     hosts.Append();
     hosts.SetAsString("ipAddress", "fe80::1234:5678:9abc");
     hosts.Post();
-    EXPECT_EQ(hosts.AsString("ipAddress"), "fe80::1234:5678");
+    // Two addresses that share their first fifteen characters stay different.
+    EXPECT_EQ(hosts.AsString("ipAddress"), "fe80::1234:5678:9abc");
+    EXPECT_EQ(hosts.Field(hosts.FieldIndex("ipAddress")).size, 15);
 }
 
 TEST(TableLayouts, CustomRegistryWithoutValuesIsTheSoftwareLayout) {

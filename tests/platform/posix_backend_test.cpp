@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <fstream>
 
 extern char** environ;
 
@@ -61,12 +65,51 @@ TEST_F(PosixBackendTest, ATreeWithALinkLoopAndABadNameIsReadOnce) {
     std::vector<std::string> names = Rows(table, {"name", "size"});
     std::sort(names.begin(), names.end());
     const std::string r = root.string();
-    std::vector<std::string> expected{r + "/a|", r + "/a/b|", r + "/a/b/file.txt|5", r + "/a/back|",
-                                      r + "/top.dll|2"};
+    // The name that is not valid text is listed in its escaped form.
+    std::vector<std::string> expected{r + "/a|",      r + "/a/b|",      r + "/a/b/file.txt|5",
+                                      r + "/a/back|", r + "/top.dll|2", r + "/bad\\x{FF}.txt|1"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(TFileCollectors::CountFolderEntries(r, nullptr, true), 5);
+    EXPECT_EQ(TFileCollectors::CountFolderEntries(r, nullptr, true), 6);
     EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(PosixBackendTest, ATreeDeeperThanThePathLimitIsReadToItsEnd) {
+    const auto root = dir_ / "deep";
+    std::filesystem::create_directories(root);
+    // Made level by level, each relative to the one before: the whole path is too long for
+    // the system to take at once.
+    const std::string level(200, 'd');
+    std::vector<int> fds{::open(root.c_str(), O_RDONLY | O_DIRECTORY)};
+    std::string path = root.string();
+    constexpr int kLevels = 25;
+    for (int i = 0; i < kLevels; ++i) {
+        ASSERT_EQ(mkdirat(fds.back(), level.c_str(), 0755), 0);
+        fds.push_back(openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(fds.back(), 0);
+        path += "/" + level;
+    }
+    const int file = openat(fds.back(), "end.txt", O_CREAT | O_WRONLY, 0644);
+    ASSERT_EQ(write(file, "xyz", 3), 3);
+    close(file);
+    ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
+
+    TDataTable table("cdsFolder");
+    TdmMain::DefineFolderTable(table);
+    std::vector<std::string> notRead;
+    EXPECT_TRUE(TFileCollectors::LoadCustomFolderItem("Deep", root.string(), nullptr, std::nullopt,
+                                                      2, true, table, &notRead));
+    EXPECT_TRUE(notRead.empty());
+    EXPECT_EQ(table.RecordCount(), kLevels + 1);
+    EXPECT_GE(table.FindFirst("name", {path + "/end.txt"}), 0) << "the entry at the end is listed";
+
+    // Taken down the same way, deepest first.
+    unlinkat(fds.back(), "end.txt", 0);
+    for (int i = kLevels; i > 0; --i) {
+        close(fds[static_cast<std::size_t>(i)]);
+        unlinkat(fds[static_cast<std::size_t>(i - 1)], level.c_str(), AT_REMOVEDIR);
+    }
+    close(fds.front());
 }
 
 TEST_F(PosixBackendTest, HostsEnvironmentAndMountsOfThisMachine) {

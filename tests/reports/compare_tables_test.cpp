@@ -299,3 +299,40 @@ TEST_F(CompareTablesTest, TheHashedEngineAgreesWithThePlainRules) {
         EXPECT_EQ(pairs, expected.modified) << "round " << round;
     }
 }
+
+TEST_F(CompareTablesTest, SizesOfOlderBaselinesAndFoldersNotReadAreNoDifferences) {
+    Define(idTemp);
+    // A baseline written before sizes had 64 bits holds them as 32-bit integers.
+    baseline = std::make_unique<TDataTable>("cdsBaseline");
+    for (TFieldDef def : current->Fields()) {
+        if (def.name == "size") {
+            def.kind = TFieldKind::Integer;
+        }
+        baseline->AddField(def);
+    }
+    baseline->Open();
+    baseline->SetIndexFieldNames("");
+    const auto row = [](TDataTable& t, const std::string& name, const std::string& size) {
+        t.Append();
+        t.SetAsString("name", name);
+        t.SetAsString("date", "2024-01-02  03:04:05");
+        t.SetAsString("size", size);
+        t.Post();
+    };
+    row(*current, "/t/kept", "5");
+    row(*current, "/t/big", "4294967301");
+    row(*current, "/t/locked", "");
+    row(*baseline, "/t/kept", "5");
+    row(*baseline, "/t/big", "5"); // what a 32-bit size made of it
+    row(*baseline, "/t/locked", "");
+    row(*baseline, "/t/locked/inside", "7");
+    row(*baseline, "/t/lockedness", "1");
+    row(*baseline, "/t/gone", "1");
+    ASSERT_TRUE(TGridManager::CompareTables(*current, *baseline, nullptr, "Temp", *modified,
+                                            *removed, *added, "name", {"/t/locked/"}));
+    EXPECT_EQ(Rows(*modified, {"name", "size"}),
+              (std::vector<std::string>{"/t/big|4294967301", "/t/big|5"}));
+    // The folder's own row was read; what lies in it is not known to be gone.
+    EXPECT_EQ(Rows(*removed, {"name"}), (std::vector<std::string>{"/t/lockedness", "/t/gone"}));
+    EXPECT_EQ(added->RecordCount(), 0);
+}

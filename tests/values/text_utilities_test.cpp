@@ -56,3 +56,39 @@ TEST(TextUtilities, ReplacesWithoutRegardToCase) {
     EXPECT_EQ(TTextUtilities::ReplaceAllText("Run_Old_run_1.XML", "run_", ""), "Old_1.XML");
     EXPECT_EQ(TTextUtilities::ReplaceAllText("a.xml.XML", ".xml", ""), "a");
 }
+
+TEST(TextUtilities, StoredTextIsVisibleReversibleAndKeepsTextsApart) {
+    struct Case {
+        std::string raw;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"plain C:\\Windows\\x86 é", "plain C:\\Windows\\x86 é"}, // valid text stays
+        {"caf\xE9", "caf\\x{E9}"},                                // Latin-1
+        {"caf\\x{E9}", "caf\\x{5C}x{E9}"},       // the escape itself, written by hand
+        {"bell\x07 tab\t", "bell\\x{07} tab\t"}, // tab, LF and CR stay
+        {"cut \xC3", "cut \\x{C3}"},
+        {"nonchar \xEF\xBF\xBE", "nonchar \\x{EF}\\x{BF}\\x{BE}"},
+        {"overlong \xC0\xAF", "overlong \\x{C0}\\x{AF}"},
+        {"surrogate \xED\xA0\x80", "surrogate \\x{ED}\\x{A0}\\x{80}"},
+        {"end \\x{", "end \\x{5C}x{"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TTextUtilities::StoredText(c.raw), c.stored) << c.raw;
+        EXPECT_EQ(TTextUtilities::NeedsStoring(c.raw), c.raw != c.stored) << c.raw;
+        EXPECT_EQ(TTextUtilities::RawText(c.stored), c.raw) << c.stored;
+    }
+    // Every pair of different texts stays different.
+    for (const Case& a : cases) {
+        for (const Case& b : cases) {
+            if (a.raw != b.raw) {
+                EXPECT_NE(TTextUtilities::StoredText(a.raw), TTextUtilities::StoredText(b.raw));
+            }
+        }
+    }
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte.push_back(static_cast<char>(b));
+    }
+    EXPECT_EQ(TTextUtilities::RawText(TTextUtilities::StoredText(everyByte)), everyByte);
+}
