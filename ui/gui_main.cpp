@@ -1,13 +1,12 @@
 #include "app/entry.h"
 #include "app/main_model.h"
 #include "model/item.h"
+#include "ui/mainwindow/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTreeWidget>
 
 namespace driftscope {
 namespace {
@@ -86,17 +85,7 @@ std::unique_ptr<IUserInterface> CreateInteractiveUserInterface(int& argc, char**
 }
 
 int RunInteractive(IUserInterface&, TMainModel& model) {
-    QMainWindow window;
-    window.setWindowTitle("Driftscope");
-    // The navigation tree: general items in catalogue order.
-    auto* tree = new QTreeWidget(&window);
-    tree->setHeaderHidden(true);
-    TItemManager& catalogue = model.Catalogue();
-    for (int i = 0; i < catalogue.Count(); ++i) {
-        new QTreeWidgetItem(tree, QStringList(QString::fromStdString(catalogue.ItemAt(i)->name)));
-    }
-    window.setCentralWidget(tree);
-    window.resize(800, 600);
+    TfrmMain window(model);
     window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,340 @@
+#include "app/custom_items.h"
+#include "gui_tests.h"
+#include "platform/registry_key.h"
+#include "reports/grid_layouts.h"
+#include "ui/mainwindow/item_view.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/navigation.h"
+#include "ui/widgets/data_grid.h"
+#include "ui/widgets/panel_button.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+using namespace driftscope;
+using driftscope::gui_test::TWindowFixture;
+
+namespace {
+
+QTreeWidgetItem* Child(TNavigationTree* tree, std::int32_t id, int index) {
+    QTreeWidgetItem* node = tree->ItemNode(id);
+    return node != nullptr && index < node->childCount() ? node->child(index) : nullptr;
+}
+
+// The baseline nodes an item's node shows in italics.
+QStringList Italics(TfrmMain& window, std::int32_t id) {
+    QStringList loaded;
+    QTreeWidgetItem* node = window.GeneralTree()->ItemNode(id);
+    for (int c = 0; node != nullptr && c < node->childCount(); ++c) {
+        if (TWindowState::IsLoadedBaseline(window.GeneralTree()->Model(), id,
+                                           node->child(c)->text(0).toStdString())) {
+            loaded << node->child(c)->text(0);
+        }
+    }
+    return loaded;
+}
+
+std::vector<std::string> Column(const TDataTable& table, const char* field) {
+    std::vector<std::string> values;
+    const int f = table.FieldIndex(field);
+    for (int i = 0; i < table.RecordCount(); ++i) {
+        values.push_back(table.CellText(f, table.CellsAt(i)[f]));
+    }
+    return values;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hasEveryMenuEntryWithItsShortcutAndTheCaption() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        QCOMPARE(window.windowTitle(), QString("Driftscope 1.0.3"));
+        QStringList menus;
+        for (QAction* menu : window.menuBar()->actions()) {
+            menus << menu->text();
+        }
+        QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
+        const std::vector<std::pair<const char*, const char*>> shortcuts{
+            {"actExport", "F12"},
+            {"actRefresh", "F5"},
+            {"actRefreshAll", "Shift+F5"},
+            {"actCreateBaseline", "Ins"},
+            {"actDeleteBaseline", "Del"},
+            {"actCompareBaseline", "F8"},
+            {"actBaselineWizard", "Ctrl+Ins"},
+            {"actRefreshWizard", "Ctrl+F5"},
+            {"actComparisonWizard", "Ctrl+F8"},
+            {"actExportWizard", "Ctrl+F12"},
+            {"actHelp", "F1"},
+            {"actSelectAll", "Ctrl+A"},
+            {"actExpandAll", "Ctrl+Alt+E"},
+            {"actCollapseAll", "Ctrl+Alt+C"}};
+        for (const auto& [name, keys] : shortcuts) {
+            QVERIFY2(window.Command(name) != nullptr, name);
+            QCOMPARE(window.Command(name)->shortcut(), QKeySequence(keys));
+        }
+        QCOMPARE(window.Command("actHelp")->text(), QString("Driftscope Help..."));
+        QCOMPARE(window.Command("actHomePage")->text(), QString("Driftscope Home Page..."));
+        QVERIFY(!window.Command("actCloseReport")->isEnabled());
+        // The toolbar buttons read in catalogue order.
+        auto* general = window.findChild<QToolBar*>("tbGeneral");
+        QVERIFY(general != nullptr);
+        QStringList buttons;
+        for (QAction* a : general->actions()) {
+            if (!a->isSeparator() && a->data().isValid()) {
+                buttons << a->text();
+            }
+        }
+        QCOMPARE(buttons.size(), kGeneralItemCount);
+        QCOMPARE(buttons.front(), QString("System Information"));
+        QCOMPARE(buttons.back(), QString("Most Recently Used"));
+    }
+
+    void selectingAnItemNodeShowsItsPageStatusAndCommands() {
+        TWindowFixture fixture;
+        for (const char* name :
+             {"Processes_46000.1.xml", "Processes_46000.2.xml", "Processes_46000.3.xml"}) {
+            fixture.Touch(name);
+        }
+        fixture.ListAll();
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idProcesses));
+        QCOMPARE(window.Pages()->currentIndex(), int(idProcesses));
+        QCOMPARE(window.StatusText(0), QString(" View: Processes"));
+        QCOMPARE(window.StatusText(1), QString(" Baseline(s): 3"));
+        QCOMPARE(TGridLayouts::GridLayoutSet(), std::string("Processes"));
+        QCOMPARE(window.CurrentGridOf(idProcesses)->model()->rowCount(), 2); // collected
+        QVERIFY(window.Command("actCreateBaseline")->isEnabled());
+        QVERIFY(!window.Command("actCompareBaseline")->isEnabled());
+        QVERIFY(!window.Command("actDeleteBaseline")->isEnabled());
+        QVERIFY(window.Command("actDeleteBaselines")->isVisible());
+        QCOMPARE(window.Command("actDeleteBaselines")->text(),
+                 QString("Delete Processes Baselines"));
+        QVERIFY(!window.Command("actDeleteCustomItem")->isEnabled());
+
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idTemp));
+        QCOMPARE(window.Pages()->currentIndex(), int(idTemp));
+        QCOMPARE(window.StatusText(1), QString(" Baseline(s): n/a"));
+        QVERIFY(!window.Command("actCreateBaseline")->isEnabled());
+        QVERIFY(!window.Command("actDeleteBaselines")->isVisible());
+        QCOMPARE(window.CurrentGridOf(idTemp)->model()->rowCount(), 1);
+        QVERIFY(window.ViewOf(idTemp)->CountLabel()->text().contains("(1)"));
+
+        // A tab chosen selects the item's node.
+        window.Pages()->setCurrentIndex(idRun);
+        QCOMPARE(TNavigationTree::IdOf(window.GeneralTree()->currentItem()), int(idRun));
+        QCOMPARE(window.StatusText(0), QString(" View: Run"));
+        QVERIFY(fixture.ui.errors.empty());
+    }
+
+    void selectingABaselineNodeLoadsItAndMovesTheItalics() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        window.CreateBaseline();
+        // An older baseline (the captions show the time to the second).
+        const std::filesystem::path baselines = fixture.options.folders.baselines;
+        std::filesystem::rename(
+            baselines / fixture.model->View(idEnvironmentVariables)->baselines[0].file.fileName,
+            baselines / "Environment Variables_46000.5.xml");
+        fixture.model->ListBaselines(idEnvironmentVariables);
+        fixture.facts.environment.push_back("C=3");
+        window.RefreshShownItem();
+        window.CreateBaseline();
+        TNavigationTree* tree = window.GeneralTree();
+        QCOMPARE(tree->ItemNode(idEnvironmentVariables)->childCount(), 2);
+        QTreeWidgetItem* first = Child(tree, idEnvironmentVariables, 0);
+        QTreeWidgetItem* second = Child(tree, idEnvironmentVariables, 1);
+        QCOMPARE(Italics(window, idEnvironmentVariables), QStringList{second->text(0)});
+        QCOMPARE(window.StatusText(1), QString(" Baseline(s): 2"));
+
+        tree->setCurrentItem(first);
+        QCOMPARE(Italics(window, idEnvironmentVariables), QStringList{first->text(0)});
+        QCOMPARE(window.BaselineGridOf(idEnvironmentVariables)->model()->rowCount(), 4);
+        QVERIFY(window.Command("actCompareBaseline")->isEnabled());
+        QVERIFY(window.Command("actDeleteBaseline")->isEnabled());
+        QVERIFY(!window.Command("actDeleteBaselines")->isVisible());
+        auto* selector = window.findChild<QComboBox*>("cbxBaselines");
+        QVERIFY(selector != nullptr && selector->isVisible());
+        QCOMPARE(selector->currentText(), first->text(0));
+        tree->setCurrentItem(Child(tree, idEnvironmentVariables, 1));
+        QCOMPARE(Italics(window, idEnvironmentVariables),
+                 QStringList{Child(tree, idEnvironmentVariables, 1)->text(0)});
+        QCOMPARE(window.BaselineGridOf(idEnvironmentVariables)->model()->rowCount(), 5);
+
+        // Delete Baseline asks, deletes the selected one and empties the baseline view.
+        window.DeleteBaseline();
+        QCOMPARE(tree->ItemNode(idEnvironmentVariables)->childCount(), 1);
+        QCOMPARE(window.StatusText(1), QString(" Baseline(s): 1"));
+        QCOMPARE(window.BaselineGridOf(idEnvironmentVariables)->model()->rowCount(), 0);
+        QVERIFY(Italics(window, idEnvironmentVariables).isEmpty());
+        QVERIFY(fixture.ui.shown.back().text.rfind("Delete baseline '", 0) == 0);
+    }
+
+    void hidingAndShowingTabsKeepsTheReportTabHidden() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idHostsFile);
+        QVERIFY(!window.Pages()->isTabVisible(idReport));
+        window.Command("actNavigationTabs")->trigger();
+        QVERIFY(!window.Pages()->tabBar()->isVisible());
+        window.Command("actNavigationTabs")->trigger();
+        QVERIFY(window.Pages()->tabBar()->isVisible());
+        QVERIFY(!window.Pages()->isTabVisible(idReport));
+        QVERIFY(window.Pages()->isTabVisible(idHostsFile));
+        QCOMPARE(window.Pages()->currentIndex(), int(idHostsFile));
+        QCOMPARE(window.ShownPage(), int(idHostsFile));
+    }
+
+    void expandAllWithACustomItemShownTouchesOnlyTheCustomTree() {
+        TWindowFixture fixture;
+        std::filesystem::create_directories(fixture.root / "watched" / "sub");
+        TCustomItemDefinition definition;
+        definition.name = "Watched";
+        definition.folder = (fixture.root / "watched").string();
+        TCustomItems::StoreCustomItem(definition);
+        fixture.Touch("Run_46000.1.xml");
+        fixture.Touch("Watched_46000.1.xml");
+        fixture.ListAll();
+        fixture.model->LoadCustomItems();
+        TfrmMain window(*fixture.model);
+        window.show();
+        TNavigationTree* general = window.GeneralTree();
+        TNavigationTree* custom = window.CustomTree();
+        QCOMPARE(custom->topLevelItemCount(), 1);
+        general->collapseAll();
+        custom->collapseAll();
+        window.SelectItemNode(idFirstCustom);
+        QCOMPARE(window.Pages()->currentIndex(), int(idFirstCustom));
+        QVERIFY(window.Command("actDeleteCustomItem")->isEnabled());
+        window.Command("actExpandAll")->trigger();
+        QVERIFY(custom->ItemNode(idFirstCustom)->isExpanded());
+        QVERIFY(!general->ItemNode(idRun)->isExpanded());
+        window.Command("actCollapseAll")->trigger();
+        QVERIFY(!custom->ItemNode(idFirstCustom)->isExpanded());
+        window.SelectItemNode(idRun);
+        window.Command("actExpandAll")->trigger();
+        QVERIFY(general->ItemNode(idRun)->isExpanded());
+        QVERIFY(!custom->ItemNode(idFirstCustom)->isExpanded());
+    }
+
+    void aComparedItemFillsTheReportPageAndCloseReportReturns() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        window.CreateBaseline();
+        fixture.facts.environment = {"HOME=/home/other", "A=1", "C=3",
+                                     "TEMP=" + (fixture.root / "temp").string()};
+        window.RefreshShownItem();
+        window.CompareBaseline();
+        QCOMPARE(window.Pages()->currentIndex(), int(idReport));
+        QVERIFY(!window.Pages()->tabBar()->isVisible());
+        QVERIFY(window.Command("actCloseReport")->isEnabled());
+        TItemView* report = window.ViewOf(idReport);
+        QCOMPARE(report->Grid(0)->model()->rowCount(), 1); // C added
+        QCOMPARE(report->Grid(1)->model()->rowCount(), 1); // B removed
+        QCOMPARE(report->Grid(2)->model()->rowCount(), 2); // HOME modified: a pair
+        QCOMPARE(report->Grid(3)->model()->rowCount(), 6); // the header lines
+        QCOMPARE(report->SectionCount(2)->text(), QString(" (1)"));
+        const int value = fixture.model->Data().Report().FieldIndex("value");
+        QCOMPARE(
+            report->Grid(3)->model()->data(report->Grid(3)->model()->index(0, value)).toString(),
+            QString("Environment Variables"));
+        QCOMPARE(TGridLayouts::GridLayoutSet(), std::string());
+
+        window.Command("actCloseReport")->trigger();
+        QCOMPARE(window.Pages()->currentIndex(), int(idEnvironmentVariables));
+        QVERIFY(window.Pages()->tabBar()->isVisible());
+        QVERIFY(!window.Command("actCloseReport")->isEnabled());
+        QCOMPARE(report->Grid(0)->model()->rowCount(), 0);
+    }
+
+    void titleClicksSortTheGridAndStoreItsLayout() {
+        TWindowFixture fixture;
+        fixture.facts.environment = {"B=2", "C=3", "A=1", "TEMP=/nowhere"};
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        TDataGrid* grid = window.CurrentGridOf(idEnvironmentVariables);
+        TDataTable* table = grid->Table();
+        const int name = table->FieldIndex("name");
+        QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
+        const QRect title =
+            QRect(grid->horizontalHeader()->sectionViewportPosition(name), 0,
+                  grid->horizontalHeader()->sectionSize(name), grid->horizontalHeader()->height());
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, title.center());
+        QCOMPARE(Column(*table, "name"), (std::vector<std::string>{"A", "B", "C", "TEMP"}));
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, title.center());
+        QCOMPARE(Column(*table, "name"), (std::vector<std::string>{"TEMP", "C", "B", "A"}));
+        QVERIFY(reset.count() >= 2);
+        QCOMPARE(grid->Sort(), (TGridSort{"name", true}));
+        auto key = TRegistryKey::Open(fixture.registry, TRootKey::CurrentUser,
+                                      "Software\\Driftscope\\themes\\(Default)\\grids\\"
+                                      "Environment Variables\\dbGridCurrent",
+                                      false);
+        QVERIFY(key.has_value());
+        QCOMPARE(key->ReadString("sort"), std::string("name=-1"));
+
+        // The wheel pages through the rows.
+        grid->setCurrentIndex(grid->model()->index(0, name));
+        grid->setFixedHeight(grid->horizontalHeader()->height() +
+                             2 * grid->verticalHeader()->defaultSectionSize() + 4);
+        QWheelEvent down(QPointF(5, 30), grid->viewport()->mapToGlobal(QPointF(5, 30)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &down);
+        QVERIFY(grid->currentIndex().row() > 0);
+    }
+
+    void commandBarButtonsCarryTheirCommand() {
+        TWindowFixture fixture;
+        QFrame bar;
+        bar.setProperty("tag", 2);
+        QAction first("First");
+        QAction second("Second");
+        QAction third("Third");
+        int triggered = 0;
+        QObject::connect(&second, &QAction::triggered, [&] { ++triggered; });
+        AddCommandButton(&bar, &first, TButtonAlignment::Right);
+        TPanelButton* button = AddCommandButton(&bar, &second, TButtonAlignment::Right);
+        AddCommandButton(&bar, &third, TButtonAlignment::Left);
+        auto* layout = bar.layout();
+        QCOMPARE(static_cast<TPanelButton*>(layout->itemAt(0)->widget())->Label()->text(),
+                 QString("Third"));
+        QCOMPARE(static_cast<TPanelButton*>(layout->itemAt(2)->widget())->Label()->text(),
+                 QString("Second")); // placed left of the first right-aligned one
+        QCOMPARE(button->width(), button->Label()->fontMetrics().horizontalAdvance("Second") + 20);
+        QCOMPARE(button->palette().color(QPalette::Window), QColor(255, 255, 255));
+        QCOMPARE(button->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        bar.show();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(triggered, 1);
+        second.setEnabled(false);
+        QVERIFY(!button->isEnabled());
+        second.setText("Longer caption");
+        QCOMPARE(button->Label()->text(), QString("Longer caption"));
+    }
+};
+
+DRIFTSCOPE_GUI_TEST(MainWindowTest);
+
+#include "main_window_test.moc"

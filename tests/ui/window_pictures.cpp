@@ -1,0 +1,107 @@
+// Draws the main window on its general, System Information, custom folder and report views
+// into PNG files (for the README; run by scripts/draw_window.sh under a virtual display).
+#include "app/main_model.h"
+#include "app/startup.h"
+#include "base/user_interface.h"
+#include "ui/mainwindow/item_view.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/navigation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <iostream>
+
+using namespace driftscope;
+
+namespace {
+
+// Owns the application; every question takes its default answer.
+class TPictureInterface final : public IUserInterface {
+public:
+    TPictureInterface(int& argc, char** argv) : app_(argc, argv) {}
+    TMessageAnswer ShowMessage(const TMessageRequest& request) override {
+        return {request.defaultResult, false};
+    }
+    void ShowError(const TErrorReport& report) override {
+        std::cerr << "error: " << report.message << "\n";
+    }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    bool ScreenSize(int& width, int& height) const override {
+        width = 1280;
+        height = 1024;
+        return true;
+    }
+
+private:
+    QApplication app_;
+};
+
+std::unique_ptr<IUserInterface> CreatePictureInterface(int& argc, char** argv) {
+    return std::make_unique<TPictureInterface>(argc, argv);
+}
+
+void Save(TfrmMain& window, const QString& folder, const char* name) {
+    QTest::qWait(200);
+    const QString path = QDir(folder).filePath(QString(name) + ".png");
+    if (!window.grab().save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << "\n";
+        std::exit(1);
+    }
+    std::cout << path.toStdString() << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: window_pictures <folder>\n";
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    int startArgc = 1;
+    TStartup startup(startArgc, argv, &CreatePictureInterface);
+    if (const auto code = startup.Begin()) {
+        std::cerr << "start-up ended with " << *code << "\n";
+        return 1;
+    }
+    TMainModel& model = startup.Model();
+    TfrmMain window(model);
+    window.resize(1180, 760);
+    window.show();
+    QTest::qWait(300);
+
+    // A baseline of the environment, then a changed environment: a report with rows.
+    window.SelectItemNode(idEnvironmentVariables);
+    window.CreateBaseline();
+    setenv("DRIFTSCOPE_PICTURE_ADDED", "a variable added after the baseline", 1);
+    setenv("PATH",
+           (std::string(std::getenv("PATH") ? std::getenv("PATH") : "") + ":/opt/new").c_str(), 1);
+    unsetenv("LANG");
+    window.RefreshShownItem();
+
+    window.SelectItemNode(idProcesses);
+    window.CreateBaseline();
+    Save(window, folder, "main-window");
+    window.SelectItemNode(idSystemInformation);
+    Save(window, folder, "system-information");
+    const std::int32_t custom = idFirstCustom;
+    if (model.Catalogue().FindById(custom) != nullptr) {
+        window.SelectItemNode(custom);
+        window.CreateBaseline();
+        Save(window, folder, "custom-folder");
+    } else {
+        std::cerr << "no custom item defined\n";
+    }
+    window.SelectItemNode(idEnvironmentVariables);
+    window.GeneralTree()->setCurrentItem(
+        window.GeneralTree()->ItemNode(idEnvironmentVariables)->child(0));
+    window.CompareBaseline();
+    Save(window, folder, "report");
+    window.CloseReport();
+    startup.Finish();
+    return 0;
+}

@@ -1,0 +1,334 @@
+#include "ui/mainwindow/item_view.h"
+
+#include "base/file_utilities.h"
+#include "base/system_locations.h"
+#include "icons/icon_manager.h"
+#include "ui/application/theme.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+
+namespace driftscope {
+
+namespace {
+
+QLabel* IconLabel(QWidget* parent, int iconIndex) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(16, 16);
+    label->setPixmap(TQtTheme::Icon(iconIndex));
+    return label;
+}
+
+// A part of a view: panels stacked top to bottom without gaps.
+QWidget* Part(QWidget* parent, QVBoxLayout*& layout) {
+    auto* part = new QWidget(parent);
+    layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return part;
+}
+
+} // namespace
+
+TItemView::TItemView(TMainModel& model, std::int32_t id, QWidget* parent)
+    : QFrame(parent), model_(model), id_(id) {
+    const TItem* item = model.Catalogue().FindById(id);
+    if (id == idReport) {
+        kind_ = TKind::Report;
+    } else if (id == idSystemInformation) {
+        kind_ = TKind::SystemInformation;
+    } else if (id == idTemp) {
+        kind_ = TKind::Temp;
+    } else if (id == idMostRecentlyUsed) {
+        kind_ = TKind::MostRecentlyUsed;
+    } else {
+        kind_ = item != nullptr && item->isCustom ? TKind::Custom : TKind::General;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(4);
+    layout->addWidget(splitter_);
+    switch (kind_) {
+    case TKind::Report:
+        BuildReport(model);
+        break;
+    case TKind::SystemInformation:
+        BuildSystemInformation(model);
+        break;
+    default:
+        BuildItem(model);
+        break;
+    }
+    Render();
+}
+
+QFrame* TItemView::Header(QWidget* parent, const QString& title, bool withCount, QLabel*& icon,
+                          QLabel*& titleLabel, QLabel*& count, QLabel*& time) {
+    auto* header = new QFrame(parent);
+    TQtTheme::SetTag(header, prHeader);
+    header->setFixedHeight(26);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    const TItem* item = model_.Catalogue().FindById(id_);
+    icon = IconLabel(header, item == nullptr ? 0 : TIconManager::ItemIconIndex(*item));
+    row->addWidget(icon);
+    titleLabel = new QLabel(title, header);
+    row->addWidget(titleLabel);
+    if (withCount) {
+        count = new QLabel(header);
+        row->addWidget(count);
+    }
+    row->addStretch(1);
+    time = new QLabel(header);
+    row->addWidget(time);
+    return header;
+}
+
+QFrame* TItemView::SubHeader(QWidget* parent, const QString& text, QLabel** count) {
+    auto* sub = new QFrame(parent);
+    TQtTheme::SetTag(sub, prSubHeader);
+    sub->setFixedHeight(22);
+    auto* row = new QHBoxLayout(sub);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(0);
+    row->addWidget(new QLabel(text, sub));
+    if (count != nullptr) {
+        *count = new QLabel(sub);
+        row->addWidget(*count);
+    }
+    row->addStretch(1);
+    return sub;
+}
+
+QFrame* TItemView::OptionBar(QWidget* parent, int height) {
+    auto* bar = new QFrame(parent);
+    TQtTheme::SetTag(bar, prCommandBar);
+    bar->setFixedHeight(height);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    return bar;
+}
+
+TDataGrid* TItemView::AddGrid(const QString& name, int tag, TDataTable* table,
+                              TDataGrid::TPainter painter) {
+    auto* grid = new TDataGrid(name, tag, this, painter);
+    grid->SetTable(table);
+    return grid;
+}
+
+void TItemView::BuildItem(TMainModel& model) {
+    const TItem* item = model.Catalogue().FindById(id_);
+    const TItemViewState* state = model.View(id_);
+    const QString name = item != nullptr ? QString::fromStdString(item->name) : QString();
+    QVBoxLayout* top = nullptr;
+    QWidget* current = Part(splitter_, top);
+    top->addWidget(Header(current, name + " (current)", true, icon_, title_, count_, time_));
+    if (kind_ == TKind::Temp) {
+        top->addWidget(
+            SubHeader(current, " " + QString::fromStdString(TFileUtilities::CanonicalPath(
+                                         TSystemLocations::TempFolder()))));
+        QFrame* bar = OptionBar(current, 37);
+        auto* recycle = new QCheckBox("Use Recycle Bin", bar);
+        auto* picture = IconLabel(bar, TIconManager::RecycleBinIconIndex());
+        auto* row = static_cast<QHBoxLayout*>(bar->layout());
+        row->insertWidget(0, picture);
+        row->insertWidget(0, recycle);
+        row->setContentsMargins(6, 0, 0, 0);
+        top->addWidget(bar);
+    } else if (kind_ == TKind::MostRecentlyUsed) {
+        top->addWidget(SubHeader(current, " Open/Save MRU"));
+        top->addWidget(OptionBar(current));
+    } else {
+        if (kind_ == TKind::Custom && state != nullptr) {
+            top->addWidget(SubHeader(current, " " + QString::fromStdString(state->subjectLine)));
+        }
+        top->addWidget(OptionBar(current));
+    }
+    TDataTable* table = model.CurrentTable(id_);
+    if (table == nullptr) {
+        table = model.Data().CurrentTableOf(id_);
+    }
+    grids_[0] = AddGrid("dbGridCurrent", gtCurrent, table);
+    grids_[0]->setParent(current);
+    grids_[0]->SetMultiSelect(TItemManager::SupportsDeletion(id_));
+    grids_[0]->SetStoresColumnMoves(kind_ == TKind::General);
+    top->addWidget(grids_[0], 1);
+    if (!TItemManager::HasBaselines(id_)) {
+        return;
+    }
+    QVBoxLayout* bottom = nullptr;
+    QWidget* baseline = Part(splitter_, bottom);
+    bottom->addWidget(Header(baseline, name + " (baseline)", true, baselineIcon_, baselineTitle_,
+                             baselineCount_, baselineTime_));
+    baselineBar_ = OptionBar(baseline);
+    bottom->addWidget(baselineBar_);
+    baselineGrid_ = AddGrid("dbGridBaseline", gtBaseline, model.BaselineTable(id_));
+    baselineGrid_->setParent(baseline);
+    baselineGrid_->SetStoresColumnMoves(kind_ == TKind::General);
+    bottom->addWidget(baselineGrid_, 1);
+    splitter_->setStretchFactor(1, 1);
+}
+
+void TItemView::BuildSystemInformation(TMainModel& model) {
+    TdmMain& data = model.Data();
+    QVBoxLayout* part = nullptr;
+    QWidget* first = Part(splitter_, part);
+    part->addWidget(
+        Header(first, "System Information (current)", false, icon_, title_, count_, time_));
+    part->addWidget(OptionBar(first));
+    grids_[0] = AddGrid("dbGridSystemInformation", gtCurrent, &data.SystemInformation());
+    grids_[0]->setParent(first);
+    part->addWidget(grids_[0], 1);
+    const std::array<std::pair<QString, TDataTable*>, 2> lower{
+        {{" Special Folders", &data.SpecialFolders()},
+         {" Drive Summary", &data.DiskDrivesSummary()}}};
+    const std::array<QString, 2> names{"dbGridSpecialFolders", "dbGridDriveSummary"};
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        QWidget* section = Part(splitter_, part);
+        part->addWidget(SubHeader(section, lower[i].first));
+        part->addWidget(OptionBar(section));
+        grids_[i + 1] = AddGrid(names[i], gtCurrent, lower[i].second);
+        grids_[i + 1]->setParent(section);
+        part->addWidget(grids_[i + 1], 1);
+    }
+    splitter_->setStretchFactor(2, 1);
+}
+
+void TItemView::BuildReport(TMainModel& model) {
+    TdmMain& data = model.Data();
+    QVBoxLayout* part = nullptr;
+    QWidget* top = Part(splitter_, part);
+    QLabel* unusedCount = nullptr;
+    part->addWidget(
+        Header(top, " Baseline Comparison Report", false, icon_, title_, unusedCount, time_));
+    grids_[3] = AddGrid("dbGridReport", gtNeutral, &data.Report(), TDataGrid::TPainter::Report);
+    grids_[3]->setParent(top);
+    grids_[3]->SetTitlesVisible(false);
+    grids_[3]->setShowGrid(false);
+    grids_[3]->horizontalHeader()->setStretchLastSection(true);
+    grids_[3]->setFixedHeight(6 * (grids_[3]->fontMetrics().height() + 4) + 4);
+    part->addWidget(grids_[3]);
+    const std::array<QString, 3> titles{" Items Added Since Baseline",
+                                        " Items Removed Since Baseline",
+                                        " Items Modified Since Baseline"};
+    const std::array<QString, 3> names{"dbGridAdded", "dbGridRemoved", "dbGridModified"};
+    const std::array<TDataTable*, 3> tables{&data.Added(), &data.Removed(), &data.Modified()};
+    for (std::size_t i = 0; i < 3; ++i) {
+        QWidget* section = Part(splitter_, part);
+        part->addWidget(SubHeader(section, titles[i], &sectionCounts_[i]));
+        grids_[i] = AddGrid(names[i], gtNeutral, tables[i]);
+        grids_[i]->setParent(section);
+        part->addWidget(grids_[i], 1);
+    }
+    splitter_->setStretchFactor(3, 1);
+}
+
+void TItemView::SetReportIcon(int iconIndex) {
+    icon_->setPixmap(TQtTheme::Icon(iconIndex));
+}
+
+void TItemView::Render() {
+    if (kind_ == TKind::Report) {
+        const TReportState& report = model_.Report();
+        const std::array<const std::string*, 3> counts{&report.addedCount, &report.removedCount,
+                                                       &report.modifiedCount};
+        for (std::size_t i = 0; i < 3; ++i) {
+            sectionCounts_[i]->setText(QString::fromStdString(*counts[i]));
+        }
+        return;
+    }
+    const TItemViewState* state = model_.View(id_);
+    if (state == nullptr) {
+        return;
+    }
+    title_->setText(QString::fromStdString(state->currentCaption));
+    if (count_ != nullptr) {
+        count_->setText(QString::fromStdString(state->currentCount));
+    }
+    time_->setText(QString::fromStdString(state->currentTime));
+    if (baselineTitle_ != nullptr) {
+        baselineTitle_->setText(QString::fromStdString(state->baselineCaption));
+        baselineCount_->setText(QString::fromStdString(state->baselineCount));
+        baselineTime_->setText(QString::fromStdString(state->baselineTime));
+    }
+}
+
+void TItemView::SetInitialHeights(int clientHeight) {
+    if (kind_ == TKind::SystemInformation) {
+        const int third = static_cast<int>(clientHeight / 3.5);
+        splitter_->setSizes({third, third, third});
+    } else if (kind_ == TKind::Report) {
+        const int quarter = clientHeight / 4;
+        splitter_->setSizes({grids_[3]->height() + 26, quarter, quarter, clientHeight / 2});
+    } else if (baselineGrid_ != nullptr) {
+        const int current = static_cast<int>(clientHeight / 2.5);
+        splitter_->setSizes({current + 26, clientHeight - current - 26});
+    }
+}
+
+void TItemView::ConfigureGrids(bool force) {
+    const TItem* item = model_.Catalogue().FindById(id_);
+    if (kind_ == TKind::Report) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            grids_[i]->Configure("", "");
+        }
+        return;
+    }
+    if (item == nullptr) {
+        return;
+    }
+    if (kind_ == TKind::SystemInformation) {
+        if (force || !item->currentLoaded) {
+            grids_[0]->Configure("name", item->name);
+            grids_[1]->Configure("name", item->name);
+            grids_[2]->Configure("drive", item->name);
+        }
+        return;
+    }
+    if (force || !item->currentLoaded) {
+        grids_[0]->Configure(item->sortFields, item->name);
+    }
+    if (baselineGrid_ != nullptr && (force || !item->baselineLoaded)) {
+        baselineGrid_->Configure(item->sortFields, item->name);
+    }
+}
+
+void TItemView::SaveGridLayouts() {
+    const TItem* item = model_.Catalogue().FindById(id_);
+    if (kind_ == TKind::Report || item == nullptr) {
+        return;
+    }
+    if (kind_ == TKind::SystemInformation) {
+        if (item->currentLoaded) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                grids_[i]->StoreLayout();
+            }
+        }
+        return;
+    }
+    if (item->currentLoaded) {
+        grids_[0]->StoreLayout();
+    }
+    if (baselineGrid_ != nullptr && item->baselineLoaded) {
+        baselineGrid_->StoreLayout();
+    }
+}
+
+TDataGrid* TItemView::CurrentGrid() const {
+    if (kind_ == TKind::SystemInformation || kind_ == TKind::Report) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (grids_[i]->hasFocus()) {
+                return grids_[i];
+            }
+        }
+    }
+    return grids_[0];
+}
+
+} // namespace driftscope

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/main_model.h"
+#include "app/window_state.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <map>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace driftscope {
+
+class TDataGrid;
+class TItemView;
+class TNavigationTree;
+
+// The main window: menus, toolbars, the navigation trees, one page per item and the report
+// page, the status bar. It renders the main model and forwards the user's commands to it.
+class TfrmMain final : public QMainWindow, private IMainModelObserver {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(TMainModel& model, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    // Shows the page of an item (or of the report) with its status bar, baseline selector
+    // and grid-layout set.
+    void ShowItemPage(std::int32_t id);
+    // Selects the item's node (which shows the item).
+    void SelectItemNode(std::int32_t id);
+    TDataGrid* CurrentGridOf(std::int32_t id) const;
+    TDataGrid* BaselineGridOf(std::int32_t id) const;
+    TItemView* ViewOf(std::int32_t id) const;
+    int BaselineCount(std::int32_t id) const;
+    void SaveGridLayouts(std::int32_t id);
+    std::int32_t ShownPage() const { return shownPage_; }
+
+    TNavigationTree* GeneralTree() const { return generalTree_; }
+    TNavigationTree* CustomTree() const { return customTree_; }
+    QTabWidget* Pages() const { return pages_; }
+    QString StatusText(int panel) const;
+    // A command by its name ("actCreateBaseline").
+    QAction* Command(const QString& name) const;
+
+    // The commands of the window.
+    void CreateBaseline();
+    void DeleteBaseline();
+    void DeleteBaselines();
+    void DeleteAllBaselines();
+    void CompareBaseline();
+    void CloseReport();
+    void RefreshShownItem();
+    void ExpandAll(bool expand);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // IMainModelObserver
+    void PageAdded(std::int32_t id) override;
+    void PageRemoving(std::int32_t id) override;
+    void PageRemoved(std::int32_t id) override;
+    void BaselinesChanged(std::int32_t id) override;
+    void ViewChanged(std::int32_t id) override;
+    void ReportChanged() override;
+
+    QAction* NewCommand(const QString& name, const QString& caption,
+                        const QKeySequence& shortcut = {});
+    void BuildCommands();
+    void BuildMenus();
+    void BuildToolbars();
+    QWidget* BuildNavigation();
+    void BuildStatusBar();
+    void AddItemCommand(std::int32_t id);
+    void AddPage(std::int32_t id);
+    TNavigationTree* TreeOf(std::int32_t id) const;
+    void NodeSelected(QTreeWidgetItem* node, bool itemNodeOnly);
+    void SetCommandStates(std::int32_t id, bool itemNodeSelected);
+    void FillBaselineSelector();
+    void UpdateStatusBaselines();
+    void Tick();
+    void SetNavigationVisible(bool visible);
+    void SetTabsVisible(bool visible);
+    void SetToolbarsVisible(bool visible);
+    void SetToolbarCaptions(bool visible);
+    void AlignNavigation(int alignment);
+    void ShowReportLayout(bool report);
+    void CopyView(bool current, bool baseline);
+    void ShowBaselineMenu(TDataGrid* grid, const QPoint& at);
+    void ShowNavigationMenu(TNavigationTree* tree, const QPoint& at);
+    void Exit();
+
+    TMainModel& model_;
+    std::map<QString, QAction*> commands_;
+    std::map<std::int32_t, QAction*> itemCommands_;
+    QActionGroup* itemGroup_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* generalMenu_ = nullptr;
+    QMenu* customMenu_ = nullptr;
+    QMenu* wizardsMenu_ = nullptr;
+    QToolBar* generalBar_ = nullptr;
+    QToolBar* customBar_ = nullptr;
+    QSplitter* mainSplitter_ = nullptr;
+    QWidget* navigation_ = nullptr;
+    TNavigationTree* generalTree_ = nullptr;
+    TNavigationTree* customTree_ = nullptr;
+    QLabel* deleteLink_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    std::vector<TItemView*> views_; // by page index
+    std::array<QLabel*, 4> panels_{};
+    QWidget* selector_ = nullptr;
+    QComboBox* selectorList_ = nullptr;
+    QTimer timer_;
+    std::int32_t shownPage_ = -1;
+    bool showNavigation_ = true;
+    bool showTabs_ = true;
+    bool showToolBar_ = true;
+    int alignment_ = 3;
+    bool selecting_ = false; // a node selection is being handled
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};
+
+} // namespace driftscope

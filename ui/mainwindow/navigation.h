@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/main_model.h"
+
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace driftscope {
+
+// A navigation tree: item nodes (the item's id in the node) with their baselines as
+// children (the baseline's position among them), drawn in the theme's colours.
+class TNavigationTree final : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kIdRole = Qt::UserRole;
+    static constexpr int kBaselineRole = Qt::UserRole + 1; // -1 on item nodes
+
+    TNavigationTree(TMainModel& model, const QString& name, QWidget* parent);
+
+    // Appends (or inserts at `position`) the node of an item, with its baselines.
+    QTreeWidgetItem* AddItemNode(std::int32_t id, int position = -1);
+    QTreeWidgetItem* ItemNode(std::int32_t id) const;
+    // Rebuilds an item's baseline nodes from the model; keeps a selected baseline selected
+    // when it is still there.
+    void ListBaselines(std::int32_t id);
+    // After a page was removed: the later items' ids move down by one.
+    void ShiftIds(std::int32_t removed);
+    static std::int32_t IdOf(const QTreeWidgetItem* node);
+    static int BaselineOf(const QTreeWidgetItem* node);
+    TMainModel& Model() const { return model_; }
+
+private:
+    TMainModel& model_;
+};
+
+class TNavigationPainter final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit TNavigationPainter(TNavigationTree* tree);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    TNavigationTree* tree_;
+};
+
+// The page tabs, drawn in the theme's navigation colours.
+class TPageTabBar final : public QTabBar {
+    Q_OBJECT
+
+public:
+    explicit TPageTabBar(QWidget* parent);
+    // The page (item id) a tab stands for.
+    static constexpr int kIdRole = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QSize tabSizeHint(int index) const override;
+};
+
+// The page control: one page per item, tabs drawn by TPageTabBar.
+class TPageControl final : public QTabWidget {
+    Q_OBJECT
+
+public:
+    explicit TPageControl(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new TPageTabBar(this));
+    }
+};
+
+} // namespace driftscope
