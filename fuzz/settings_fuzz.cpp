@@ -1,7 +1,7 @@
 // Fills the settings store with values of any kind and content, taken from the input, and
 // reads everything back the way the program does: the options, folders, theme colours and
-// fonts, start-up selections, custom item definitions, fonts one at a time and the texts of
-// the values themselves.
+// fonts, start-up selections, custom item definitions, grid layouts, fonts one at a time and
+// the texts of the values themselves.
 #include "app/custom_items.h"
 #include "base/configuration.h"
 #include "base/options.h"
@@ -14,6 +14,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/registry_key.h"
+#include "reports/grid_layouts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,9 @@ std::vector<std::pair<std::string, std::string>> Slots() {
                                  "key", "subkeys", "values", "file", "startup"}) {
             slots.emplace_back(item, name);
         }
+    }
+    for (const char* name : {"fields", "sort"}) {
+        slots.emplace_back("themes\\T\\grids\\Set\\dbGrid", name);
     }
     return slots;
 }
@@ -107,6 +111,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCustomItems::FillSummary(folders, keys, ini);
     for (const TTheme::TFontSlot& slot : TTheme::FontSlots()) {
         TRegistryValues::LoadFont(kUser, kRoot + "\\themes\\T", slot.name);
+    }
+    // The grid's stored columns and sort; what reads back writes back to the same.
+    TDataTable table("cdsGrid");
+    TTableLayouts::DefineIniTable(table);
+    table.Open();
+    TGridLayouts::SetGridLayoutSet("Set");
+    std::vector<TColumnLayout> columns = TGridLayouts::BuildDefaultColumns(table);
+    TGridSort sort;
+    TGridLayouts::RestoreGridLayout("dbGrid", "Set", columns, sort, table);
+    const auto fields = TGridLayouts::ParseFieldsText(TGridLayouts::FieldsText(columns));
+    const auto sortAgain = TGridLayouts::ParseSortText(TGridLayouts::SortText(sort));
+    if (!fields || *fields != columns || !sortAgain || *sortAgain != sort) {
+        std::abort();
+    }
+    for (const TRegValue& value :
+         registry.EnumValues(kUser, kRoot + "\\themes\\T\\grids\\Set\\dbGrid").value) {
+        const std::string text = value.AsString();
+        if (const auto parsed = TGridLayouts::ParseFieldsText(text)) {
+            if (TGridLayouts::ParseFieldsText(TGridLayouts::FieldsText(*parsed)) != parsed) {
+                std::abort();
+            }
+        }
+        if (const auto parsed = TGridLayouts::ParseSortText(text)) {
+            if (TGridLayouts::ParseSortText(TGridLayouts::SortText(*parsed)) != parsed) {
+                std::abort();
+            }
+        }
     }
     // The texts of every value, of whatever kind it is.
     for (const std::string& key : {std::string(), std::string("\\themes\\T"),
