@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,6 +45,8 @@ public:
 struct TWindowFixture {
     TWindowFixture() {
         root = std::filesystem::path(dir.path().toStdString());
+        // Deleted baselines go to a trash of the fixture's own.
+        setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
         options.folders.ResetToDefaults(root / "data", root / "program");
         options.folders.baselines = (root / "baselines").string();
         std::filesystem::create_directories(options.folders.baselines);
@@ -68,6 +72,7 @@ struct TWindowFixture {
     ~TWindowFixture() {
         model.reset();
         scope.reset();
+        unsetenv("XDG_DATA_HOME");
     }
     // A baseline file of an item with a time in its name (no rows: an empty packet).
     void Touch(const std::string& name) {

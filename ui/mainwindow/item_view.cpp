@@ -1,6 +1,8 @@
 #include "ui/mainwindow/item_view.h"
 
 #include "base/file_utilities.h"
+#include "base/registry_values.h"
+#include "base/services.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
 #include "ui/application/theme.h"
@@ -135,6 +137,13 @@ void TItemView::BuildItem(TMainModel& model) {
                                          TSystemLocations::TempFolder()))));
         QFrame* bar = OptionBar(current, 37);
         auto* recycle = new QCheckBox("Use Recycle Bin", bar);
+        recycle->setObjectName("chkUseRecycleBin");
+        recycle->setChecked(TRegistryValues::ReadBoolValue(
+            TRootKey::CurrentUser, Services().SettingsPath(), true, "useRecycleBin"));
+        connect(recycle, &QCheckBox::toggled, recycle, [](bool on) {
+            TRegistryValues::WriteBoolValue(TRootKey::CurrentUser, Services().SettingsPath(), on,
+                                            "useRecycleBin");
+        });
         auto* picture = IconLabel(bar, TIconManager::RecycleBinIconIndex());
         auto* row = static_cast<QHBoxLayout*>(bar->layout());
         row->insertWidget(0, picture);

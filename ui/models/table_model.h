@@ -22,6 +22,8 @@ public:
     // None detaches the model (the table is about to go).
     void SetTable(TDataTable* table);
     TDataTable* Table() const { return table_; }
+    // Rows are being replaced (a collection, a load): nothing may be read now.
+    bool Replacing() const { return depth_ > 0 && !inserting_; }
     // Whether the row's file is missing, learnt once per row while the rows stay.
     bool FileMissing(int row);
 

@@ -218,7 +218,8 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     TTableModel* model = grid_->TableModel();
     const TDataTable* table = model->Table();
-    if (table == nullptr || !index.isValid() || index.row() >= table->RecordCount()) {
+    if (table == nullptr || model->Replacing() || !index.isValid() ||
+        index.row() >= model->rowCount() || index.row() >= table->RecordCount()) {
         return;
     }
     try {
