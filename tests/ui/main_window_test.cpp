@@ -304,6 +304,63 @@ private slots:
         QVERIFY(grid->currentIndex().row() > 0);
     }
 
+    void customItemsComeAndGoWithTheirPageNodeAndCommand() {
+        TWindowFixture fixture;
+        for (const char* name : {"First", "Second"}) {
+            std::filesystem::create_directories(fixture.root / name);
+            TCustomItemDefinition definition;
+            definition.name = name;
+            definition.folder = (fixture.root / name).string();
+            TCustomItems::StoreCustomItem(definition);
+        }
+        fixture.model->LoadCustomItem("First");
+        TfrmMain window(*fixture.model);
+        window.show();
+        const int pages = window.Pages()->count();
+        QCOMPARE(pages, int(idFirstCustom) + 1);
+        QVERIFY(fixture.model->CreateCustomItem("Second", nullptr) != nullptr);
+        QCOMPARE(window.Pages()->count(), pages + 1);
+        QCOMPARE(window.CustomTree()->topLevelItemCount(), 2);
+        QCOMPARE(window.Pages()->tabText(idFirstCustom + 1), QString("Second"));
+        auto* custom = window.findChild<QToolBar*>("tbCustom");
+        QCOMPARE(custom->actions().size(), 2);
+        window.SelectItemNode(idFirstCustom + 1);
+        QCOMPARE(window.CurrentGridOf(idFirstCustom + 1)->model()->rowCount(), 0);
+        window.CreateBaseline();
+        QCOMPARE(window.CustomTree()->ItemNode(idFirstCustom + 1)->childCount(), 1);
+
+        // Deleting the first moves the second down to its page, node and command.
+        window.SelectItemNode(idFirstCustom);
+        window.Command("actDeleteCustomItem")->trigger();
+        QCOMPARE(window.Pages()->count(), pages);
+        QCOMPARE(window.CustomTree()->topLevelItemCount(), 1);
+        QCOMPARE(TNavigationTree::IdOf(window.CustomTree()->topLevelItem(0)), int(idFirstCustom));
+        QCOMPARE(custom->actions().size(), 1);
+        QCOMPARE(custom->actions().front()->data().toInt(), int(idFirstCustom));
+        custom->actions().front()->trigger();
+        QCOMPARE(window.Pages()->currentIndex(), int(idFirstCustom));
+        QCOMPARE(window.StatusText(0), QString(" View: Second"));
+        QCOMPARE(window.StatusText(1), QString(" Baseline(s): 1"));
+        QVERIFY(fixture.ui.errors.empty());
+    }
+
+    void theThemeGoesByTheRolesOfTheControls() {
+        TWindowFixture fixture;
+        fixture.options.themeData.panelHeaderColor = 0x00FF00;  // green
+        fixture.options.themeData.baselineViewColor = 0x0000FF; // red
+        fixture.options.themeData.navigationTreeFont = {"Serif", 12, false, true};
+        TfrmMain window(*fixture.model);
+        TItemView* view = window.ViewOf(idRun);
+        const QWidget* header = view->TitleLabel()->parentWidget();
+        QCOMPARE(header->palette().color(QPalette::Window), QColor(0, 255, 0));
+        QCOMPARE(view->TitleLabel()->font().bold(), true);
+        QCOMPARE(window.BaselineGridOf(idRun)->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(window.GeneralTree()->font().pointSize(), 12);
+        QVERIFY(window.GeneralTree()->font().italic());
+        QCOMPARE(view->BaselineOptionBar()->palette().color(QPalette::Window),
+                 QColor(255, 255, 255));
+    }
+
     void commandBarButtonsCarryTheirCommand() {
         TWindowFixture fixture;
         QFrame bar;

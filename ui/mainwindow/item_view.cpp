@@ -238,6 +238,14 @@ void TItemView::BuildReport(TMainModel& model) {
     splitter_->setStretchFactor(3, 1);
 }
 
+void TItemView::SetReportHeaderFont(const QFont& font) {
+    TDataGrid* header = grids_[3];
+    header->setFont(font);
+    const int row = QFontMetrics(font).height() + 4;
+    header->verticalHeader()->setDefaultSectionSize(row);
+    header->setFixedHeight(std::max(6, header->model()->rowCount()) * row + 4);
+}
+
 void TItemView::SetReportIcon(int iconIndex) {
     icon_->setPixmap(TQtTheme::Icon(iconIndex));
 }

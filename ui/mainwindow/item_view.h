@@ -51,6 +51,8 @@ public:
     // Report page: the section count labels and the item's icon in its title.
     QLabel* SectionCount(int section) const { return sectionCounts_[section]; }
     void SetReportIcon(int iconIndex);
+    // The report's header lines in the header font, every line shown.
+    void SetReportHeaderFont(const QFont& font);
 
 private:
     QFrame* Header(QWidget* parent, const QString& title, bool withCount, QLabel*& icon,

@@ -185,8 +185,7 @@ void TfrmMain::BuildCommands() {
              {"actCheckForUpdate", "C&heck for Update", {}},
              {"actHelp", "&Help", QKeySequence(Qt::Key_F1)},
              {"actHomePage", "H&ome Page...", {}},
-             {"actAbout", "&About...", {}},
-             {"actSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)}}) {
+             {"actAbout", "&About...", {}}}) {
         NewCommand(name, caption, key)->setEnabled(false);
     }
     for (const char* wizard :
@@ -243,6 +242,12 @@ void TfrmMain::BuildCommands() {
             body += line + "\r\n";
         }
         TDesktop::SendMail(Services().title + ":FEEDBACK", body, {});
+    });
+    on(NewCommand("actSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)), [this] {
+        TDataGrid* grid = CurrentGridOf(shownPage_);
+        if (grid != nullptr && grid->selectionMode() == QAbstractItemView::ExtendedSelection) {
+            grid->selectAll();
+        }
     });
     on(NewCommand("actExpandAll", "Expand All", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)),
        [this] { ExpandAll(true); });
@@ -832,6 +837,8 @@ void TfrmMain::CompareBaseline() {
     QApplication::restoreOverrideCursor();
     report->ConfigureGrids(true);
     report->Render();
+    report->SetInitialHeights(std::max(200, pages_->height() - 30));
+    report->SetReportHeaderFont(TQtTheme::Font(Services().Theme().panelHeaderFont));
     if (result < 0) {
         TMessageDialog::ShowMessageDialog("Invalid or incomplete comparisons (1):\r\n\r\n" +
                                               item->name,
