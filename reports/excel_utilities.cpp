@@ -87,15 +87,17 @@ bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// "_xHHHH_" at `i`: the form the workbook format reads as an escaped character.
-bool IsEscapeForm(std::string_view s, std::size_t i) {
-    return i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && IsHex(s[i + 2]) &&
-           IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5]) && s[i + 6] == '_';
-}
-
 // Tab and line feed go into the XML as they are; every other control character is escaped.
 bool NeedsEscape(unsigned char c) {
     return c < 0x20 && c != '\t' && c != '\n';
+}
+
+// "_xHHHH" at `i` followed by what is written beginning with "_" (an underscore, or a
+// control character's escape): the form the workbook format reads as an escaped character.
+bool IsEscapeForm(std::string_view s, std::size_t i) {
+    return i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && IsHex(s[i + 2]) &&
+           IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5]) &&
+           (s[i + 6] == '_' || NeedsEscape(static_cast<unsigned char>(s[i + 6])));
 }
 
 // Spreadsheet programs keep this name for themselves.

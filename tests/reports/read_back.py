@@ -27,13 +27,14 @@ CASES = [
     (b"x\xef\xbf\xbey", "x\ufffdy", "xy"),
     (b"_x0041_", "_x0041_", "_x0041_"),
     (b"a_x00e9_b_X0041_", "a_x00e9_b_X0041_", "a_x00e9_b_X0041_"),
+    (b"_x004F\x01", "_x004F\x01", "_x004F"),
     (b"bell\x07 nul\x00 esc\x1b", "bell\x07 nul\x00 esc\x1b", "bell nul esc"),
     (b"line1\r\nline2\rline3", "line1\r\nline2\rline3", "line1line2line3"),
     (b"a\tb", "a\tb", "ab (2)"),
     (b'"quoted', '"quoted', '"quoted'),
     (b'a,"b",c', 'a,"b",c', 'a,"b",c'),
     (b"'Quoted'", "'Quoted'", "Quoted"),
-    (b"''", "''", "Sheet14"),
+    (b"''", "''", "Sheet15"),
     (b"Run/Key [x]: *?\\", "Run/Key [x]: *?\\", "RunKey x "),
     (b"PROCESSES", "PROCESSES", "PROCESSES (2)"),
     (b"History", "History", "History (2)"),
@@ -42,7 +43,7 @@ CASES = [
     (b"x" * 40, "x" * 40, "x" * 31),
     (b"y" * 40000, "y" * (LIMIT - len(CUT_MARK)) + CUT_MARK, "y" * 31),
     # Each control character takes seven characters of the cell ("_x0001_").
-    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet21"),
+    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet22"),
 ]
 PAGE = "Report #1 50% \u00fc.html"
 
