@@ -13,7 +13,7 @@ namespace driftscope {
 
 TStartup::TStartup(int argc, char** argv, TInterfaceFactory interactiveInterface)
     : argc_(argc), argv_(argv), interactiveInterface_(interactiveInterface),
-      arguments_(argv + (argc > 0 ? 1 : 0), argv + argc) {
+      arguments_(TProcessInfo::Arguments(argc, argv)) {
     // The log exists before anything else, under the title the program file gives.
     const std::filesystem::path program = TProcessInfo::ProgramFile();
     log_ = std::make_unique<TApplicationLog>(

@@ -612,15 +612,19 @@ bool TDataPacket::WriteFile(const TDataTable& table, const std::filesystem::path
             ok = ok && std::fwrite(out.data(), 1, out.size(), file.get()) == out.size();
             out.clear();
         };
+        // The file is closed before it is removed: Windows removes no open file.
         try {
             WritePacket(table, buffer, drain);
         } catch (const EDataPacketError& e) {
+            file.reset();
             fail(e.what());
         }
         drain(buffer);
         ok = ok && FlushToDisk(file.get());
         if (!ok) {
-            fail(std::strerror(errno));
+            const std::string why = std::strerror(errno);
+            file.reset();
+            fail(why);
         }
         if (std::fclose(file.release()) != 0) {
             fail(std::strerror(errno));

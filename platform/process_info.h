@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace driftscope {
 
@@ -22,6 +23,9 @@ public:
     // The system's text for the last error of this thread.
     static std::string LastErrorText();
     static std::uint32_t CurrentProcessId();
+    // The program's arguments without its name, as UTF-8 texts (Windows hands main() its
+    // arguments in the ANSI code page, so they are read from the wide command line there).
+    static std::vector<std::string> Arguments(int argc, char** argv);
     // Whether a process of this id runs (one the user may not signal still counts).
     static bool IsRunning(std::uint32_t processId);
 };

@@ -37,6 +37,10 @@ int TProcessInfo::ExitStatus(long long count) {
     return count < 0 ? 255 : static_cast<int>(count > 255 ? 255 : count);
 }
 
+std::vector<std::string> TProcessInfo::Arguments(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 std::uint32_t TProcessInfo::CurrentProcessId() {
     return static_cast<std::uint32_t>(::getpid());
 }

@@ -94,7 +94,8 @@ TEST_F(BaselineStoreTest, DeletingTheLoadedBaselineEmptiesTheView) {
     EXPECT_EQ(model->BaselineCount(idEnvironmentVariables), 0);
     EXPECT_FALSE(catalogue->FindById(idEnvironmentVariables)->baselineLoaded);
     EXPECT_EQ(model->BaselineTable(idEnvironmentVariables)->RecordCount(), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "share" / "Trash" / "files" / node.file.fileName));
+    EXPECT_FALSE(std::filesystem::exists(Baselines() / node.file.fileName));
+    EXPECT_TRUE(test_support::InRecycleBin(dir_ / "share", node.file.fileName));
 }
 
 TEST_F(BaselineStoreTest, DeletingAllBaselinesAsksOnceAndEmptiesEveryItem) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "../support/test_system.h"
 #include "app/main_model.h"
 #include "app_fixture.h"
 #include "platform/file_system.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace driftscope::test_support {
@@ -20,7 +20,7 @@ protected:
         options.folders.reports = (dir_ / "reports").string();
         std::filesystem::create_directories(options.folders.baselines);
         std::filesystem::create_directories(options.folders.reports);
-        setenv("XDG_DATA_HOME", (dir_ / "share").c_str(), 1); // the trash
+        SetProcessVariable("XDG_DATA_HOME", (dir_ / "share").string()); // the trash
         TServices s = Services();
         s.fileSystem = realFiles.get();
         scope2 = std::make_unique<TServicesScope>(s);
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         model.reset();
         scope2.reset();
-        unsetenv("XDG_DATA_HOME");
+        UnsetProcessVariable("XDG_DATA_HOME");
         TAppTest::TearDown();
     }
     std::filesystem::path Baselines() const { return options.folders.baselines; }

@@ -1,4 +1,6 @@
 #include "base/diagnostics.h"
+#include "platform/file_paths.h"
+#include "platform/process_info.h"
 #include "platform/system_facts.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,8 @@ TEST(Diagnostics, SectionsCarryTheirHeadingsAndLabels) {
     EXPECT_EQ(lines[0], "[APPLICATION INFORMATION]");
     EXPECT_EQ(lines[1], "Title: Driftscope");
     EXPECT_EQ(lines[2], "Version: 1.0.3");
-    EXPECT_EQ(lines[3], "File: driftscope_tests");
+    EXPECT_EQ(lines[3], "File: " + TFilePaths::ToText(TProcessInfo::ProgramFile().filename()));
+    EXPECT_EQ(lines[3].rfind("File: driftscope_tests", 0), 0u);
     EXPECT_GT(lines[4].size(), std::string("File Date: ").size());
     EXPECT_EQ(lines[5], "[SYSTEM INFORMATION]");
     EXPECT_EQ(lines[6], "Operating System: ");

@@ -14,13 +14,15 @@ class FilePathsTest : public test_support::TTempFolderTest {};
 } // namespace
 
 TEST_F(FilePathsTest, UtfEightTextsNameFilesAndComeBackUnchanged) {
-    const std::string folder = TFilePaths::ToText(dir_) + "/Grüße €";
-    const std::string file = folder + "/Straße.txt";
+    // Joined with the system's own separator, as a listing gives them back.
+    const std::string folder = TFilePaths::ToText(dir_ / TFilePaths::ToPath("Grüße €"));
+    const std::string file =
+        TFilePaths::ToText(TFilePaths::ToPath(folder) / TFilePaths::ToPath("Straße.txt"));
     std::filesystem::create_directories(TFilePaths::ToPath(folder));
     {
         const TFilePtr out = OpenCFile(TFilePaths::ToPath(file), "wb");
         ASSERT_TRUE(out);
-        ASSERT_EQ(std::fputs("x", out.get()), 1);
+        ASSERT_NE(std::fputs("x", out.get()), EOF);
     }
     std::ifstream in(TFilePaths::ToPath(file));
     std::string text;

@@ -105,7 +105,8 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
                               "   Environment Variables\r\n",
                               0),
               0u);
-    const std::string file = options.folders.reports + "/Environment VariablesComparison.html";
+    const std::string file =
+        IncludeTrailingDelimiter(options.folders.reports) + "Environment VariablesComparison.html";
     EXPECT_EQ(same.generated, std::vector<std::string>{file});
     EXPECT_NE(Read(file).find("Items Modified Since Baseline  (0)"), std::string::npos);
 }
@@ -278,9 +279,10 @@ TEST_F(ReportRunsTest, TheExportWizardAsksBeforeReplacingThenOpensAndMails) {
     choices.item = idEnvironmentVariables;
     choices.format = rfHtml;
     choices.fileName = TReportRuns::ExportWizardFileName(*model, choices.item, rfHtml);
-    EXPECT_EQ(choices.fileName, options.folders.reports + "/Environment Variables.html");
+    EXPECT_EQ(choices.fileName,
+              IncludeTrailingDelimiter(options.folders.reports) + "Environment Variables.html");
     EXPECT_EQ(TReportRuns::ExportWizardFileName(*model, -1, rfText),
-              options.folders.reports + "/Custom Items Summary.txt");
+              IncludeTrailingDelimiter(options.folders.reports) + "Custom Items Summary.txt");
     choices.email = true;
     std::ofstream(choices.fileName) << "kept";
     ui.answers.push_back({mrNo, false});
