@@ -632,7 +632,7 @@ bool TDataPacket::WriteFile(const TDataTable& table, const std::filesystem::path
     }
     if (replace) {
         std::error_code ec;
-        std::filesystem::rename(temp, path, ec);
+        RenameReplacing(temp, path, ec);
         if (ec) {
             fail(ec.message());
         }

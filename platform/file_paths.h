@@ -37,6 +37,13 @@ bool FlushFolder(const std::filesystem::path& folder);
 std::filesystem::path CreatePrivateFolder(const std::filesystem::path& parent,
                                           std::string_view prefix);
 
+// Gives a file its final name, replacing a file of that name in one step (the standard
+// library's rename does not replace on every system); throws std::filesystem::filesystem_error
+// when it cannot.
+void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::error_code& ec);
+
 enum class TClaim { Claimed, Taken, Failed };
 // Gives a file its final name only when no file bears that name yet (Taken: nothing
 // changed); the check and the rename are one step.

@@ -1,5 +1,6 @@
 #include "platform/registry_file.h"
 
+#include "platform/file_paths.h"
 #include "values/text_utilities.h"
 
 #include <array>
@@ -564,10 +565,11 @@ void TRegFile::SaveText(const std::filesystem::path& file, std::string_view text
         }
     }
     std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
+    RenameReplacing(temp, file, ec);
     if (ec) {
+        const std::string why = ec.message();
         std::filesystem::remove(temp, ec);
-        throw ERegFileError(0, "unable to write " + file.string());
+        throw ERegFileError(0, "unable to write " + file.string() + ": " + why);
     }
 }
 

@@ -432,7 +432,7 @@ void TWorkbook::Save(const std::string& fileName) const {
     if (closed != LXW_NO_ERROR) {
         throw std::runtime_error("Unable to write " + fileName + ": " + lxw_strerror(closed));
     }
-    std::filesystem::rename(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
+    RenameReplacing(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
     tempFile.Keep();
 }
 

@@ -109,7 +109,7 @@ void TLinesFile::Commit() {
     if (!out_) {
         throw std::runtime_error("Unable to write " + file_);
     }
-    std::filesystem::rename(TFilePaths::ToPath(temp_), TFilePaths::ToPath(file_));
+    RenameReplacing(TFilePaths::ToPath(temp_), TFilePaths::ToPath(file_));
     committed_ = true;
 }
 

@@ -36,6 +36,15 @@ std::filesystem::path CreatePrivateFolder(const std::filesystem::path& parent,
     return pattern;
 }
 
+void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::rename(from, to);
+}
+
+void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::error_code& ec) {
+    std::filesystem::rename(from, to, ec);
+}
+
 TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return TClaim::Claimed;

@@ -22,6 +22,16 @@ HKEY RootHandle(TRootKey root) {
         static_cast<ULONG_PTR>(static_cast<LONG>(static_cast<std::uint32_t>(root))));
 }
 
+// A key path as the system takes it: the interface allows empty parts ("\\Software\\X\\"),
+// RegOpenKeyEx does not.
+std::wstring KeyPath(std::string_view path) {
+    std::string joined;
+    for (const std::string& part : TRegistryNames::PathParts(path)) {
+        joined += (joined.empty() ? "" : "\\") + part;
+    }
+    return win32::Wide(joined);
+}
+
 std::string KeyText(TRootKey root, std::string_view path) {
     return std::string(TRegistryNames::RootName(root)) +
            (path.empty() ? "" : "\\" + std::string(path));
@@ -184,7 +194,7 @@ public:
         if (TRegistryNames::PathParts(path).empty()) {
             return {TStatus::AccessDenied, "a root key cannot be deleted"};
         }
-        return Error(RegDeleteTreeW(RootHandle(root), win32::Wide(path).c_str()), root, path);
+        return Error(RegDeleteTreeW(RootHandle(root), KeyPath(path).c_str()), root, path);
     }
 
     // The system has no batch of its own that every Windows offers, so each change records
@@ -206,13 +216,13 @@ public:
 private:
     static TKey Open(TRootKey root, std::string_view path, REGSAM access, LSTATUS& rc) {
         HKEY key = nullptr;
-        rc = RegOpenKeyExW(RootHandle(root), win32::Wide(path).c_str(), 0, access, &key);
+        rc = RegOpenKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, access, &key);
         return TKey(rc == ERROR_SUCCESS ? key : nullptr);
     }
 
     static TKey Create(TRootKey root, std::string_view path, REGSAM access, LSTATUS& rc) {
         HKEY key = nullptr;
-        rc = RegCreateKeyExW(RootHandle(root), win32::Wide(path).c_str(), 0, nullptr,
+        rc = RegCreateKeyExW(RootHandle(root), KeyPath(path).c_str(), 0, nullptr,
                              REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
         return TKey(rc == ERROR_SUCCESS ? key : nullptr);
     }

@@ -33,3 +33,26 @@ TEST_F(FilePathsTest, UtfEightTextsNameFilesAndComeBackUnchanged) {
     EXPECT_EQ(TFilePaths::ToText(TFilePaths::ToPath("")), "");
     EXPECT_FALSE(OpenCFile(TFilePaths::ToPath(folder + "/missing/none"), "rb"));
 }
+
+TEST_F(FilePathsTest, RenamingReplacesOrKeepsAsAsked) {
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::string text;
+        in >> text;
+        return text;
+    };
+    const auto from = dir_ / "new.txt";
+    const auto to = dir_ / "old.txt";
+    std::ofstream(to) << "old";
+    std::ofstream(from) << "new";
+    EXPECT_EQ(RenameWithoutReplacing(from, to), TClaim::Taken);
+    EXPECT_EQ(read(to), "old");
+    RenameReplacing(from, to);
+    EXPECT_EQ(read(to), "new");
+    EXPECT_FALSE(std::filesystem::exists(from));
+    std::error_code ec;
+    RenameReplacing(from, to, ec);
+    EXPECT_TRUE(ec) << "nothing left to rename";
+    EXPECT_THROW(RenameReplacing(from, to), std::filesystem::filesystem_error);
+    EXPECT_EQ(read(to), "new");
+}

@@ -176,6 +176,7 @@ TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
     TRegFile::SaveText(out, text.value, TRegFileFormat::Regedit4);
     std::ifstream in(out, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close(); // Windows replaces no open file
     EXPECT_EQ(bytes.rfind(ansi, 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\"Snow\"=hex(1):03,26,20,00,fc,00,00,00\r\n"), std::string::npos)
         << bytes;

@@ -116,6 +116,8 @@ TEST_F(Win32RegistryTest, KeysAndValuesIgnoreCaseAndKeepTheirOrder) {
     EXPECT_EQ(reg.EnumKeys(HKCU, "Software\\None").status, TRegStatus::NotFound);
     EXPECT_FALSE(reg.KeyExists(HKCU, "Software\\None").value);
     EXPECT_TRUE(reg.KeyExists(HKCU, "").value);
+    EXPECT_TRUE(reg.KeyExists(HKCU, "\\Software\\\\Driftscope\\").value) << "empty parts";
+    EXPECT_EQ(reg.ReadValue(HKCU, "\\Software\\Driftscope", "ZETA").value.AsDword(), 2u);
 
     const TRegValue binary = TRegValue::FromBinary("b", {0, 1, 255});
     const TRegValue multi = TRegValue::FromMultiString("m", {"one", "two"});
