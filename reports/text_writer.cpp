@@ -40,9 +40,17 @@ void AddLine(TLineOutput& out, std::string_view text, char delimiter, std::strin
 
 } // namespace
 
-TLines TLinesFile::Read(const std::string& file) {
+std::string TLinesFile::ReadText(const std::string& file) {
     std::ifstream in(TFilePaths::ToPath(file), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) {
+        throw std::runtime_error("Unable to read " + file);
+    }
+    return text;
+}
+
+TLines TLinesFile::Read(const std::string& file) {
+    const std::string text = ReadText(file);
     TLines lines;
     for (std::string& line : TTextUtilities::Split(text, '\n')) {
         if (!line.empty() && line.back() == '\r') {
@@ -82,6 +90,13 @@ TLinesFile::~TLinesFile() {
 void TLinesFile::Add(std::string_view line) {
     buffer_.append(line);
     buffer_.append("\r\n");
+    if (buffer_.size() >= (1u << 20)) {
+        Flush();
+    }
+}
+
+void TLinesFile::AddText(std::string_view text) {
+    buffer_.append(text);
     if (buffer_.size() >= (1u << 20)) {
         Flush();
     }
@@ -233,11 +248,14 @@ bool TTextWriter::ExportText(const std::vector<TGridView>& grids,
         LogRecord("Start: " + action);
         std::error_code ec;
         const bool extend = append && std::filesystem::exists(TFilePaths::ToPath(fileName), ec);
-        const TLines old = extend ? TLinesFile::Read(fileName) : TLines();
+        const std::string old = extend ? TLinesFile::ReadText(fileName) : std::string();
         TLinesFile lines(fileName);
         if (extend) {
-            for (const std::string& line : old) {
-                lines.Add(line);
+            // The earlier parts byte for byte: a quoted field's own line breaks stay as
+            // they were.
+            lines.AddText(old);
+            if (!old.empty() && old.back() != '\n') {
+                lines.AddText("\r\n");
             }
             lines.Add(std::string(60, '-'));
             lines.Add({});

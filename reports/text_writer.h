@@ -71,6 +71,8 @@ class TLinesFile final : public TLineOutput {
 public:
     // The lines of an existing file (CR LF or LF), without the empty line after the last end.
     static TLines Read(const std::string& file);
+    // The bytes of an existing file.
+    static std::string ReadText(const std::string& file);
 
     explicit TLinesFile(std::string file);
     TLinesFile(const TLinesFile&) = delete;
@@ -78,6 +80,8 @@ public:
     ~TLinesFile() override;
     void Add(std::string_view line) override;
     void AddJoined(std::initializer_list<std::string_view> pieces) override;
+    // Text as it is, no line end added.
+    void AddText(std::string_view text);
     void Commit();
 
 private:

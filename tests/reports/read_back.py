@@ -30,11 +30,12 @@ CASES = [
     (b"_x004F\x01", "_x004F\x01", "_x004F"),
     (b"bell\x07 nul\x00 esc\x1b", "bell\x07 nul\x00 esc\x1b", "bell nul esc"),
     (b"line1\r\nline2\rline3", "line1\r\nline2\rline3", "line1line2line3"),
+    (b"l1\nl2\n", "l1\nl2\n", "l1l2"),
     (b"a\tb", "a\tb", "ab (2)"),
     (b'"quoted', '"quoted', '"quoted'),
     (b'a,"b",c', 'a,"b",c', 'a,"b",c'),
     (b"'Quoted'", "'Quoted'", "Quoted"),
-    (b"''", "''", "Sheet15"),
+    (b"''", "''", "Sheet16"),
     (b"Run/Key [x]: *?\\", "Run/Key [x]: *?\\", "RunKey x "),
     (b"PROCESSES", "PROCESSES", "PROCESSES (2)"),
     (b"History", "History", "History (2)"),
@@ -43,7 +44,7 @@ CASES = [
     (b"x" * 40, "x" * 40, "x" * 31),
     (b"y" * 40000, "y" * (LIMIT - len(CUT_MARK)) + CUT_MARK, "y" * 31),
     # Each control character takes seven characters of the cell ("_x0001_").
-    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet22"),
+    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet23"),
 ]
 PAGE = "Report #1 50% \u00fc.html"
 
@@ -60,17 +61,19 @@ def raw(value):
     return value.decode("utf-8", "surrogateescape")
 
 
-def read_text_report(file, delimiter):
+def read_text_report(file, delimiter, parts=1):
     with open(file, "rb") as f:
         text = raw(f.read())
     rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=delimiter))
     check(rows[0] == ['Values, "all"\tof them'], f"{file}: header line {rows[0]!r}")
-    title = rows.index(["Value", "Case"])
-    data = rows[title + 1:title + 1 + len(CASES)]
-    for number, (value, _, _) in enumerate(CASES):
-        check(data[number] == [raw(value), str(number)],
-              f"{file}: case {number} reads back as {data[number]!r}"[:300])
-    check(rows[title + 1 + len(CASES):] == [[], []], f"{file}: rows after the data")
+    titles = [i for i, row in enumerate(rows) if row == ["Value", "Case"]]
+    check(len(titles) == parts, f"{file}: {len(titles)} parts")
+    for title in titles:
+        data = rows[title + 1:title + 1 + len(CASES)]
+        for number, (value, _, _) in enumerate(CASES):
+            check(data[number] == [raw(value), str(number)],
+                  f"{file}: case {number} reads back as {data[number]!r}"[:300])
+    check(rows[titles[-1] + 1 + len(CASES):] == [[], []], f"{file}: rows after the data")
 
 
 class PageReader(html.parser.HTMLParser):
@@ -183,6 +186,7 @@ def main():
     check(result.returncode == 0, f"the writers failed ({result.returncode})")
     read_text_report(os.path.join(folder, "values.txt"), "\t")
     read_text_report(os.path.join(folder, "values.csv"), ",")
+    read_text_report(os.path.join(folder, "appended.csv"), ",", parts=2)
     read_page(folder)
     read_workbooks(folder)
     check(not [f for f in os.listdir(folder) if f.endswith(".tmp") or ".tmp." in f],
