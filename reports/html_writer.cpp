@@ -242,25 +242,28 @@ bool THtmlWriter::ExportHtml(const std::vector<TGridView>& grids,
         const std::filesystem::path path = TFilePaths::ToPath(fileName);
         const bool extend =
             append && std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0;
-        TLines old = extend ? TLinesFile::Read(fileName) : TLines();
         TLinesFile lines(fileName);
         if (extend) {
-            while (!old.empty() && old.back().empty()) {
-                old.pop_back();
+            // The earlier parts byte for byte, without trailing empty lines and the closing
+            // tag when it is the last line.
+            std::string old = TLinesFile::ReadText(fileName);
+            const std::size_t end = old.find_last_not_of("\r\n");
+            old.resize(end == std::string::npos ? 0 : end + 1);
+            const std::size_t last = old.find_last_of('\n') + 1; // 0 when there is one line
+            if (TTextUtilities::SameText(std::string_view(old).substr(last), "</HTML>")) {
+                old.resize(last);
             }
-            if (!old.empty() && TTextUtilities::SameText(old.back(), "</HTML>")) {
-                old.pop_back();
+            lines.AddText(old);
+            if (!old.empty() && old.back() != '\n') {
+                lines.AddText("\r\n");
             }
             for (const char* line : {"<HR>", "<BR>", "<BR>"}) {
-                old.emplace_back(line);
+                lines.Add(line);
             }
         } else {
             // The page says how its text is encoded, so names outside ASCII show as they are.
-            old = {"<HTML>",
-                   "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"};
-        }
-        for (const std::string& line : old) {
-            lines.Add(line);
+            lines.Add("<HTML>");
+            lines.Add("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">");
         }
         const TTheme& theme = Services().Theme();
         if (!headers.empty() && !headers[0].empty()) {

@@ -49,21 +49,6 @@ std::string TLinesFile::ReadText(const std::string& file) {
     return text;
 }
 
-TLines TLinesFile::Read(const std::string& file) {
-    const std::string text = ReadText(file);
-    TLines lines;
-    for (std::string& line : TTextUtilities::Split(text, '\n')) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(std::move(line));
-    }
-    if (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
 void TLineOutput::AddJoined(std::initializer_list<std::string_view> pieces) {
     std::string line;
     for (const std::string_view piece : pieces) {

@@ -69,8 +69,6 @@ private:
 // file goes away.
 class TLinesFile final : public TLineOutput {
 public:
-    // The lines of an existing file (CR LF or LF), without the empty line after the last end.
-    static TLines Read(const std::string& file);
     // The bytes of an existing file.
     static std::string ReadText(const std::string& file);
 

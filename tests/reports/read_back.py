@@ -106,22 +106,25 @@ class PageReader(html.parser.HTMLParser):
             self.cell += data
 
 
-def read_page(folder):
-    with open(os.path.join(folder, PAGE), "rb") as f:
+def read_page(folder, name, parts=1):
+    with open(os.path.join(folder, name), "rb") as f:
         page = PageReader()
         page.feed(raw(f.read()))
         page.close()
     check(page.pictures, "the page shows no pictures")
     for source in set(page.pictures):
-        check(not source.startswith("/") and "%23" in source and "#" not in source,
+        folder_part = urllib.parse.quote(name + "_images", safe="")
+        check(source.startswith(folder_part + "/"),
               f"picture path not relative and encoded: {source}")
         picture = os.path.join(folder, *urllib.parse.unquote(source).split("/"))
         check(os.path.isfile(picture), f"picture {source} not found beside the page")
-    title = page.rows.index(["Value", "Case"])
-    data = page.rows[title + 1:]
-    for number, (value, _, _) in enumerate(CASES):
-        check(data[number] == [raw(value), str(number)],
-              f"page: case {number} reads back as {data[number]!r}"[:300])
+    titles = [i for i, row in enumerate(page.rows) if row == ["Value", "Case"]]
+    check(len(titles) == parts, f"{name}: {len(titles)} parts")
+    for title in titles:
+        data = page.rows[title + 1:]
+        for number, (value, _, _) in enumerate(CASES):
+            check(data[number] == [raw(value), str(number)],
+                  f"{name}: case {number} reads back as {data[number]!r}"[:300])
 
 
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -187,7 +190,8 @@ def main():
     read_text_report(os.path.join(folder, "values.txt"), "\t")
     read_text_report(os.path.join(folder, "values.csv"), ",")
     read_text_report(os.path.join(folder, "appended.csv"), ",", parts=2)
-    read_page(folder)
+    read_page(folder, PAGE)
+    read_page(folder, "appended.html", parts=2)
     read_workbooks(folder)
     check(not [f for f in os.listdir(folder) if f.endswith(".tmp") or ".tmp." in f],
           "a temporary file was left")

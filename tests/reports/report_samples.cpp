@@ -1,7 +1,7 @@
 // Writes the values of a case file (one value per line, its bytes in hexadecimal) with the
 // real writers, for read_back.py to read with readers of its own:
-//   values.txt (tab), values.csv (comma), appended.csv (two merged parts), "<page>.html" with
-//   its pictures, values.xlsx, and
+//   values.txt (tab), values.csv (comma), appended.csv and appended.html (two merged parts),
+//   "<page>.html" with its pictures, values.xlsx, and
 //   sheets.xlsx, a merged workbook with one sheet per value named after it.
 // The exit code is the number of writer calls that failed.
 #include "base/options.h"
@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
               "appended");
     }
     check(THtmlWriter::ExportHtml(grids, headers, nullptr, false, path(argv[3])), "html");
+    for (int part = 0; part < 2; ++part) {
+        check(THtmlWriter::ExportHtml(grids, headers, nullptr, true, path("appended.html")),
+              "appended html");
+    }
     check(TExcelWriter::ExportExcel(grids, headers, nullptr, false, path("values.xlsx")), "xlsx");
     for (const std::string& value : values) {
         const std::vector<TLines> report{
