@@ -361,6 +361,28 @@ private slots:
                  QColor(255, 255, 255));
     }
 
+    void aLoadedBaselineKeepsTheStoredColumnsOfItsGrid() {
+        TWindowFixture fixture;
+        TGridLayouts::SetGridLayoutSet("Environment Variables");
+        TGridLayouts::StoreGridLayout("dbGridBaseline",
+                                      {{"value", "Value", 90, true}, {"name", "Name", 70, true}},
+                                      {"name", true});
+        TGridLayouts::SetGridLayoutSet("");
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        window.CreateBaseline();
+        TDataGrid* grid = window.BaselineGridOf(idEnvironmentVariables);
+        QCOMPARE(grid->model()->rowCount(), 4);
+        const std::vector<TColumnLayout> columns = grid->Columns();
+        QCOMPARE(columns.size(), std::size_t(2));
+        QCOMPARE(columns[0].field, std::string("value"));
+        QCOMPARE(columns[0].width, 90);
+        QCOMPARE(grid->Sort(), (TGridSort{"name", true}));
+        QCOMPARE(Column(*grid->Table(), "name"),
+                 (std::vector<std::string>{"TEMP", "HOME", "B", "A"}));
+    }
+
     void commandBarButtonsCarryTheirCommand() {
         TWindowFixture fixture;
         QFrame bar;

@@ -707,6 +707,11 @@ void TfrmMain::CreateBaseline() {
     if (!TItemManager::HasBaselines(id)) {
         return;
     }
+    // The baseline grid gets its columns and order before its first baseline is loaded.
+    const TItem* item = model_.Catalogue().FindById(id);
+    if (TItemView* view = ViewOf(id); view != nullptr && item != nullptr && !item->baselineLoaded) {
+        view->ConfigureGrids(false);
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool created = model_.CreateBaseline(id, nullptr);
     QApplication::restoreOverrideCursor();

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace driftscope {
 
 TDataGrid::TDataGrid(const QString& name, int tag, QWidget* parent, TPainter painter)
@@ -45,12 +47,21 @@ TDataGrid::TDataGrid(const QString& name, int tag, QWidget* parent, TPainter pai
             StoreLayout();
         }
     });
-    // New fields (a loaded baseline, a new comparison) bring their default columns.
+    // New fields (a loaded baseline, a new comparison) keep the grid's columns when they
+    // have them all, and bring their default columns otherwise.
     connect(model_, &TTableModel::fieldsChanged, this, [this] {
-        if (Table() != nullptr && !applying_) {
-            columns_ = TGridLayouts::BuildDefaultColumns(*Table());
-            ApplyColumns(columns_);
+        const TDataTable* table = Table();
+        if (table == nullptr || applying_) {
+            return;
         }
+        const bool fits =
+            !columns_.empty() &&
+            std::all_of(columns_.begin(), columns_.end(),
+                        [table](const TColumnLayout& c) { return table->FindField(c.field) >= 0; });
+        if (!fits) {
+            columns_ = TGridLayouts::BuildDefaultColumns(*table);
+        }
+        ApplyColumns(columns_);
     });
 }
 
