@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string sheet = TWorkbook::ValidSheetName(name);
-    if (!XmlText(sheet, units, chars) || chars > 31 ||
+    if (!XmlText(sheet, units, chars) || units > 31 ||
         sheet.find_first_of(":\\/?*[]") != std::string::npos ||
         (!sheet.empty() && (sheet.front() == '\'' || sheet.back() == '\''))) {
         std::abort();

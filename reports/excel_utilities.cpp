@@ -100,6 +100,24 @@ bool IsEscapeForm(std::string_view s, std::size_t i) {
            (s[i + 6] == '_' || NeedsEscape(static_cast<unsigned char>(s[i + 6])));
 }
 
+// The longest start of well-formed UTF-8 text that takes at most `units` UTF-16 units (the
+// spreadsheet counts a character beyond the 16-bit range as two).
+std::string_view CutToUnits(std::string_view text, std::size_t units) {
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t size = 1;
+        bool xmlChar = true;
+        const std::size_t len = std::max<std::size_t>(Utf8Length(text, i, size, xmlChar), 1);
+        if (used + size > units) {
+            break;
+        }
+        used += size;
+        i += len;
+    }
+    return text.substr(0, i);
+}
+
 // Spreadsheet programs keep this name for themselves.
 constexpr std::string_view kReservedSheetName = "History";
 
@@ -109,9 +127,7 @@ std::string UniqueName(const std::string& name, Used&& used) {
     std::string candidate = name;
     for (int n = 2; !candidate.empty() && used(candidate); ++n) {
         const std::string suffix = " (" + std::to_string(n) + ")";
-        candidate =
-            std::string(TTextUtilities::CutToChars(name, LXW_SHEETNAME_MAX - suffix.size())) +
-            suffix;
+        candidate = std::string(CutToUnits(name, LXW_SHEETNAME_MAX - suffix.size())) + suffix;
     }
     return candidate;
 }
@@ -226,7 +242,7 @@ std::string TWorkbook::ValidSheetName(std::string_view text) {
     // No apostrophe may begin or end a sheet name.
     const std::size_t first = name.find_first_not_of('\'');
     name.erase(0, first == std::string::npos ? name.size() : first);
-    name = std::string(TTextUtilities::CutToChars(name, LXW_SHEETNAME_MAX));
+    name = std::string(CutToUnits(name, LXW_SHEETNAME_MAX));
     while (!name.empty() && name.back() == '\'') {
         name.pop_back();
     }

@@ -104,7 +104,7 @@ public:
     std::string UniqueSheetName(const std::string& name, const TWorksheet* except) const;
     // A text a sheet may be named: without control characters, malformed UTF-8 and the
     // seven characters ":", "\", "/", "?", "*", "[", "]"; no apostrophe at either end; at
-    // most 31 characters. Empty when nothing is left.
+    // most 31 characters (UTF-16 units, as the spreadsheet counts). Empty when nothing is left.
     static std::string ValidSheetName(std::string_view text);
     // Appends a text as a cell holds it: malformed UTF-8 and characters XML cannot carry
     // become U+FFFD, text of the form _xHHHH_ is escaped as _x005F_xHHHH_, control

@@ -42,9 +42,11 @@ CASES = [
     ("Gr\u00fc\u00dfe \u2603 \U0001d11e".encode(), "Gr\u00fc\u00dfe \u2603 \U0001d11e",
      "Gr\u00fc\u00dfe \u2603 \U0001d11e"),
     (b"x" * 40, "x" * 40, "x" * 31),
+    # Characters beyond the 16-bit range count twice toward a sheet name's 31.
+    ("\U0001f600".encode() * 20, "\U0001f600" * 20, "\U0001f600" * 15),
     (b"y" * 40000, "y" * (LIMIT - len(CUT_MARK)) + CUT_MARK, "y" * 31),
     # Each control character takes seven characters of the cell ("_x0001_").
-    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet23"),
+    (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet24"),
 ]
 PAGE = "Report #1 50% \u00fc.html"
 
@@ -171,7 +173,7 @@ def read_workbooks(folder):
     check(names == [name for _, _, name in CASES], f"sheet names {names!r}"[:2000])
     check(len({n.casefold() for n in names}) == len(names), "sheet names not unique")
     for name in names:
-        check(0 < len(name) <= 31 and not re.search(r"[\[\]:*?/\\]", name)
+        check(0 < len(name.encode("utf-16-le")) // 2 <= 31 and not re.search(r"[\[\]:*?/\\]", name)
               and not name.startswith("'") and not name.endswith("'"),
               f"sheet name not valid: {name!r}")
     check(sum(1 for p in parts if p.startswith("xl/worksheets/sheet")) == len(CASES),
