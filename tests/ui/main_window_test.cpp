@@ -383,6 +383,34 @@ private slots:
                  (std::vector<std::string>{"TEMP", "HOME", "B", "A"}));
     }
 
+    void viewSettingsAreWrittenAtOnceAndExitAsksFirst() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        const auto stored = [&](const char* name) {
+            auto key = TRegistryKey::Open(fixture.registry, TRootKey::CurrentUser,
+                                          "Software\\Driftscope", false);
+            return key && key->ValueExists(name) ? key->ReadInteger(name) : -1;
+        };
+        window.Command("actToolbar")->trigger();
+        QCOMPARE(stored("showToolBar"), 0);
+        QVERIFY(!window.findChild<QToolBar*>("tbGeneral")->isVisible());
+        window.Command("actToolbarCaptions")->trigger();
+        QCOMPARE(stored("showToolBarCaptions"), 1);
+        window.Command("actNavigationTree")->trigger();
+        QCOMPARE(stored("showNavigation"), 0);
+        window.Command("actAlignRight")->trigger();
+        QCOMPARE(stored("navigationAlignmet"), 4);
+
+        fixture.ui.answers.push_back(mrNo);
+        window.Command("actExit")->trigger();
+        QVERIFY(window.isVisible());
+        QCOMPARE(fixture.ui.shown.back().text, std::string("Close Driftscope?"));
+        QCOMPARE(fixture.ui.shown.back().promptNumber, 1);
+        window.Command("actExit")->trigger();
+        QVERIFY(!window.isVisible());
+    }
+
     void commandBarButtonsCarryTheirCommand() {
         TWindowFixture fixture;
         QFrame bar;

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,13 +23,20 @@
 
 namespace driftscope::gui_test {
 
-// Questions take their default answer; what was asked and reported is kept.
+// Questions take the answers queued, then their default answer; what was asked and
+// reported is kept.
 class TAnsweringInterface final : public IUserInterface {
 public:
     std::vector<TMessageRequest> shown;
     std::vector<TErrorReport> errors;
+    std::deque<int> answers;
     TMessageAnswer ShowMessage(const TMessageRequest& request) override {
         shown.push_back(request);
+        if (!answers.empty()) {
+            const int answer = answers.front();
+            answers.pop_front();
+            return {answer, false};
+        }
         return {request.defaultResult, false};
     }
     void ShowError(const TErrorReport& report) override { errors.push_back(report); }

@@ -121,7 +121,7 @@ TfrmMain::TfrmMain(TMainModel& model, QWidget* parent) : QMainWindow(parent), mo
     });
     for (TNavigationTree* tree : {generalTree_, customTree_}) {
         connect(tree, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem* node) { NodeSelected(node, false); });
+                [this](QTreeWidgetItem* node) { NodeSelected(node); });
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tree, &QWidget::customContextMenuRequested, this,
                 [this, tree](const QPoint& at) { ShowNavigationMenu(tree, at); });
@@ -587,7 +587,7 @@ void TfrmMain::SelectItemNode(std::int32_t id) {
         return;
     }
     if (tree->currentItem() == node) {
-        NodeSelected(node, false);
+        NodeSelected(node);
     } else {
         tree->setCurrentItem(node);
     }
@@ -596,7 +596,7 @@ void TfrmMain::SelectItemNode(std::int32_t id) {
     }
 }
 
-void TfrmMain::NodeSelected(QTreeWidgetItem* node, bool) {
+void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
     if (node == nullptr || selecting_ || closing_) {
         return;
     }
@@ -754,7 +754,7 @@ void TfrmMain::DeleteBaseline() {
     tree->setEnabled(true);
     if (deleted) {
         tree->setCurrentItem(tree->ItemNode(id));
-        NodeSelected(tree->ItemNode(id), false);
+        NodeSelected(tree->ItemNode(id));
     }
     tree->setFocus();
     UpdateStatusBaselines();
@@ -777,7 +777,7 @@ void TfrmMain::DeleteBaselines() {
                                               listing,
                                           TMsgKind::Confirmation, mbYes | mbNo, mrYes) == mrYes) {
         model_.DeleteItemBaselines(id);
-        NodeSelected(TreeOf(id)->ItemNode(id), false);
+        NodeSelected(TreeOf(id)->ItemNode(id));
     }
     UpdateStatusBaselines();
 }
@@ -786,7 +786,7 @@ void TfrmMain::DeleteAllBaselines() {
     if (model_.DeleteAllBaselines(nullptr)) {
         if (QTreeWidgetItem* node = TreeOf(shownPage_)->ItemNode(shownPage_)) {
             TreeOf(shownPage_)->setCurrentItem(node);
-            NodeSelected(node, false);
+            NodeSelected(node);
         }
     }
     UpdateStatusBaselines();

@@ -88,7 +88,8 @@ private:
     void AddItemCommand(std::int32_t id);
     void AddPage(std::int32_t id);
     TNavigationTree* TreeOf(std::int32_t id) const;
-    void NodeSelected(QTreeWidgetItem* node, bool itemNodeOnly);
+    // The handling of a selected navigation node (either tree).
+    void NodeSelected(QTreeWidgetItem* node);
     void SetCommandStates(std::int32_t id, bool itemNodeSelected);
     void FillBaselineSelector();
     void UpdateStatusBaselines();

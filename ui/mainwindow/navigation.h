@@ -53,9 +53,8 @@ class TPageTabBar final : public QTabBar {
     Q_OBJECT
 
 public:
+    // Tab i stands for page i (the item with id i).
     explicit TPageTabBar(QWidget* parent);
-    // The page (item id) a tab stands for.
-    static constexpr int kIdRole = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
