@@ -5,6 +5,7 @@
 #include "icons/icon_manager.h"
 #include "ui/application/theme.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
 
@@ -152,6 +153,21 @@ QSize TPageTabBar::tabSizeHint(int index) const {
     return {width, std::max(22, QFontMetrics(font).height() + 8)};
 }
 
+void TPageTabBar::mouseMoveEvent(QMouseEvent* event) {
+    const int hot = tabAt(event->position().toPoint());
+    if (hot != hot_) {
+        hot_ = hot;
+        update();
+    }
+    QTabBar::mouseMoveEvent(event);
+}
+
+void TPageTabBar::leaveEvent(QEvent* event) {
+    hot_ = -1;
+    update();
+    QTabBar::leaveEvent(event);
+}
+
 void TPageTabBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const TTheme& theme = Services().Theme();
@@ -163,14 +179,17 @@ void TPageTabBar::paintEvent(QPaintEvent*) {
         }
         const QRect rect = tabRect(i);
         painter.fillRect(rect, TQtTheme::Color(theme.navigationTreeColor));
-        // Flat buttons: the current tab sunken, the one under the mouse raised.
+        // Flat buttons: the current tab sunken, the one under the mouse raised, the others
+        // without a frame.
         const bool current = i == currentIndex();
-        painter.setPen(current ? QColor(Qt::darkGray) : QColor(Qt::white));
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        painter.setPen(current ? QColor(Qt::white) : QColor(Qt::gray));
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
+        if (current || i == hot_) {
+            painter.setPen(current ? QColor(Qt::darkGray) : QColor(Qt::white));
+            painter.drawLine(rect.topLeft(), rect.topRight());
+            painter.drawLine(rect.topLeft(), rect.bottomLeft());
+            painter.setPen(current ? QColor(Qt::white) : QColor(Qt::darkGray));
+            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+            painter.drawLine(rect.topRight(), rect.bottomRight());
+        }
         painter.drawPixmap(rect.left() + 2, rect.top() + 2, tabIcon(i).pixmap(16, 16));
         painter.setPen(TQtTheme::Color(TWindowState::TabTextColor(theme, i)));
         painter.drawText(

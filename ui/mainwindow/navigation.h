@@ -59,6 +59,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     QSize tabSizeHint(int index) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int hot_ = -1; // the tab under the mouse
 };
 
 // The page control: one page per item, tabs drawn by TPageTabBar.
