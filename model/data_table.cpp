@@ -165,8 +165,14 @@ void TDataTable::Open() {
     }
     Changing(TTableChange::Structure);
     state_ = TTableState::Browse;
-    // The index may name fields defined after it was set.
-    SetIndexFieldNames(std::string(indexFieldNames_), descending_);
+    // The index may name fields defined after it was set. An announced change is always
+    // closed, also when the index names a field the table lacks.
+    try {
+        SetIndexFieldNames(std::string(indexFieldNames_), descending_);
+    } catch (...) {
+        Changed(TTableChange::Structure);
+        throw;
+    }
     First();
     Changed(TTableChange::Structure);
 }

@@ -277,4 +277,13 @@ TEST(DataTable, ObserversHearChangesAnnouncedWhileTheOldRowsCanStillBeRead) {
               std::count_if(seen.heard.begin(), seen.heard.end(),
                             [](const std::string& s) { return s.rfind("after", 0) == 0; }))
         << "every announcement is closed by its change";
+
+    // An order naming a missing field fails the opening, and still closes its announcement.
+    t.Close();
+    t.SetIndexFieldNames("nosuchfield");
+    seen.heard.clear();
+    EXPECT_THROW(t.Open(), EDataTableError);
+    ASSERT_FALSE(seen.heard.empty());
+    EXPECT_EQ(seen.heard.front().rfind("before", 0), 0u);
+    EXPECT_EQ(seen.heard.back().rfind("after", 0), 0u);
 }
