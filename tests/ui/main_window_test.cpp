@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -359,6 +360,20 @@ private slots:
         QVERIFY(window.GeneralTree()->font().italic());
         QCOMPARE(view->BaselineOptionBar()->palette().color(QPalette::Window),
                  QColor(255, 255, 255));
+
+        // A command button in a scroll box of the command-bar role takes the bar's look;
+        // one in a plain widget keeps its own.
+        fixture.options.themeData.panelCommandBarColor = 0x00FFFF; // yellow
+        QScrollArea box;
+        TQtTheme::SetTag(&box, prCommandBar);
+        auto* content = new QWidget;
+        box.setWidget(content);
+        QAction command("Command");
+        TPanelButton* inBox = AddCommandButton(content, &command, TButtonAlignment::Top);
+        QCOMPARE(inBox->palette().color(QPalette::Window), QColor(255, 255, 0));
+        QWidget plain;
+        TPanelButton* outside = AddCommandButton(&plain, &command, TButtonAlignment::Left);
+        QVERIFY(outside->palette().color(QPalette::Window) != QColor(255, 255, 0));
     }
 
     void aLoadedBaselineKeepsTheStoredColumnsOfItsGrid() {

@@ -29,11 +29,14 @@ int ParentPanelTag(const QWidget* widget) {
     if (parent == nullptr) {
         return -1;
     }
-    // A scroll area holds its controls in a viewport widget.
-    if (parent->objectName() == QLatin1String("qt_scrollarea_viewport") ||
-        qobject_cast<const QScrollArea*>(parent->parentWidget()) != nullptr) {
-        if (const auto* area = qobject_cast<const QScrollArea*>(parent->parentWidget())) {
-            return TQtTheme::Tag(area);
+    // A scroll box holds its controls in its widget, inside its viewport.
+    for (const QWidget* up = parent->parentWidget(); up != nullptr;
+         up = up->isWindow() ? nullptr : up->parentWidget()) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(up)) {
+            if (area->viewport() == parent || area->widget() == parent) {
+                return TQtTheme::Tag(area);
+            }
+            break;
         }
     }
     return qobject_cast<const QFrame*>(parent) != nullptr ? TQtTheme::Tag(parent) : -1;
