@@ -175,7 +175,9 @@ private slots:
         auto* selector = window.findChild<QComboBox*>("cbxBaselines");
         QVERIFY(selector != nullptr && selector->isVisible());
         QCOMPARE(selector->currentText(), first->text(0));
-        tree->setCurrentItem(Child(tree, idEnvironmentVariables, 1));
+        // Choosing in the selector selects (and loads) the node with that caption.
+        emit selector->activated(1);
+        QCOMPARE(tree->currentItem(), Child(tree, idEnvironmentVariables, 1));
         QCOMPARE(Italics(window, idEnvironmentVariables),
                  QStringList{Child(tree, idEnvironmentVariables, 1)->text(0)});
         QCOMPARE(window.BaselineGridOf(idEnvironmentVariables)->model()->rowCount(), 5);
