@@ -465,11 +465,16 @@ bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
             row->Step();
         }
         ListBaselines(id);
-        for (const TBaselineNode& node : View(id)->baselines) {
-            if (TTextUtilities::SameText(node.file.Path(), folder + file)) {
-                LoadBaselineNode(id, node, nullptr);
-                break;
-            }
+        // The window shows the new baseline; an unattended run has nothing to show and the
+        // file needs no reading back to be right.
+        const bool unattended =
+            Services().options != nullptr && Services().options->commandLineMode;
+        const std::vector<TBaselineNode>& nodes = View(id)->baselines;
+        const auto written = std::find_if(nodes.begin(), nodes.end(), [&](const TBaselineNode& n) {
+            return TTextUtilities::SameText(n.file.Path(), folder + file);
+        });
+        if (!unattended && written != nodes.end()) {
+            LoadBaselineNode(id, *written, nullptr);
         }
         LogRecord("End: " + action);
         return true;

@@ -497,6 +497,76 @@ bool TDataTable::RowLess(std::uint32_t a, std::uint32_t b) const {
     return false;
 }
 
+namespace {
+
+// The sixteen bytes of a text from `offset` on, folded, as two numbers that order as
+// CompareText orders the texts: ASCII letters lower-cased, any other byte (a character past
+// ASCII) a mark above all ASCII with nothing after it, the end padded with zeros. Equal keys
+// say nothing; the texts are compared then.
+std::array<std::uint64_t, 2> SortKey(std::string_view text, std::size_t offset) {
+    std::array<std::uint64_t, 2> key{};
+    for (std::size_t k = 0; k < 16 && offset + k < text.size(); ++k) {
+        auto c = static_cast<unsigned char>(text[offset + k]);
+        const bool ascii = c < 0x80;
+        c = !ascii ? 0x80 : (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+        key[k / 8] |= static_cast<std::uint64_t>(c) << (56 - 8 * (k % 8));
+        if (!ascii) {
+            break;
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+void TDataTable::SortRows(std::vector<std::uint32_t>::iterator first,
+                          std::vector<std::uint32_t>::iterator last) const {
+    const auto less = [this](std::uint32_t a, std::uint32_t b) { return RowLess(a, b); };
+    const int field = indexFields_.front();
+    if (fields_[static_cast<std::size_t>(field)].kind != TFieldKind::String || last - first < 2) {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    // Rows named by paths share long beginnings: the keys start after the bytes every text
+    // shares, at a character boundary, so most comparisons are two numbers in one array.
+    const auto text = [&](std::uint32_t r) {
+        const TCell& cell = rows_[r].cells[field];
+        return cell.IsNull() ? std::string_view() : cell.Text();
+    };
+    const std::string_view head = text(*first);
+    std::size_t shared = head.size();
+    for (auto it = first; it != last && shared > 0; ++it) {
+        const std::string_view t = text(*it);
+        shared = std::min(shared, t.size());
+        shared = static_cast<std::size_t>(
+            std::mismatch(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(shared),
+                          t.begin())
+                .first -
+            head.begin());
+    }
+    while (shared > 0 && static_cast<unsigned char>(head[shared - 1]) >= 0x80) {
+        --shared;
+    }
+    struct TKeyed {
+        std::array<std::uint64_t, 2> key;
+        std::uint32_t row;
+    };
+    std::vector<TKeyed> keyed;
+    keyed.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) {
+        keyed.push_back({SortKey(text(*it), shared), *it});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
+        if (a.key != b.key) {
+            return descending_ ? a.key > b.key : a.key < b.key;
+        }
+        return RowLess(a.row, b.row);
+    });
+    for (const TKeyed& k : keyed) {
+        *first++ = k.row;
+    }
+}
+
 void TDataTable::EnsureOrder() const {
     const std::size_t n = rows_.size();
     if (!orderDirty_ && sortedCount_ == n && order_.size() == n) {
@@ -507,7 +577,7 @@ void TDataTable::EnsureOrder() const {
         order_.resize(n);
         std::iota(order_.begin(), order_.end(), 0u);
         if (!indexFields_.empty()) {
-            std::stable_sort(order_.begin(), order_.end(), less);
+            SortRows(order_.begin(), order_.end());
         }
     } else {
         // Rows appended since the last sort: sort them, then merge (ties keep append order).
@@ -517,7 +587,7 @@ void TDataTable::EnsureOrder() const {
                   static_cast<std::uint32_t>(old));
         if (!indexFields_.empty()) {
             const auto mid = order_.begin() + static_cast<std::ptrdiff_t>(old);
-            std::stable_sort(mid, order_.end(), less);
+            SortRows(mid, order_.end());
             std::inplace_merge(order_.begin(), mid, order_.end(), less);
         }
     }

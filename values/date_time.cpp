@@ -114,13 +114,20 @@ TDateTime TDateTimeUtilities::Now() {
 
 TDateTime TDateTimeUtilities::FromUnixTime(std::int64_t seconds, int milliseconds) {
     const auto t = static_cast<std::time_t>(seconds);
-    // The program runs its work on one thread, so the shared buffer of localtime is safe here.
-    const std::tm* local = std::localtime(&t);
-    if (local == nullptr) {
+    // The reentrant forms read the zone rules once per run; localtime would look at the
+    // zone file again for every date (a folder of a million entries, a million times).
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &t) != 0) {
         return 0;
     }
-    TDateTimeParts p{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
-                     local->tm_min,         local->tm_sec,     milliseconds};
+#else
+    if (localtime_r(&t, &local) == nullptr) {
+        return 0;
+    }
+#endif
+    TDateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min,         local.tm_sec,     milliseconds};
     p.second = p.second > 59 ? 59 : p.second;
     return TryEncode(p).value_or(0);
 }

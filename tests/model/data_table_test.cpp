@@ -1,9 +1,13 @@
 #include "model/data_table.h"
 #include "test_tables.h"
+#include "values/text_utilities.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -286,4 +290,54 @@ TEST(DataTable, ObserversHearChangesAnnouncedWhileTheOldRowsCanStillBeRead) {
     ASSERT_FALSE(seen.heard.empty());
     EXPECT_EQ(seen.heard.front().rfind("before", 0), 0u);
     EXPECT_EQ(seen.heard.back().rfind("after", 0), 0u);
+}
+
+TEST(DataTable, TheOrderOfManyTextsIsTheOrderOfTheirFoldedComparison) {
+    // Texts that share long beginnings, differ in letter case, run past ASCII, hold bytes
+    // that are not UTF-8 or zeros, or are null: the table's order must be the plain stable
+    // order of CompareText (nulls first), ascending and descending.
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces{
+        "/tmp/tree/d0", "/TMP/Tree/D0",       "a", "B", "é", "É", "\xC3",
+        "z\x01",        std::string(1, '\0'), "/", ".", "-"};
+    std::vector<std::optional<std::string>> texts;
+    for (int i = 0; i < 3000; ++i) {
+        if (random() % 50 == 0) {
+            texts.emplace_back(std::nullopt);
+            continue;
+        }
+        std::string t = "/tmp/tree/";
+        for (int k = static_cast<int>(random() % 6); k >= 0; --k) {
+            t += pieces[random() % pieces.size()];
+        }
+        texts.emplace_back(t);
+    }
+    for (const bool descending : {false, true}) {
+        TDataTable t("cdsOrder");
+        t.AddField(MakeField("name", TFieldKind::String, 20));
+        t.AddField(MakeField("number", TFieldKind::Integer));
+        t.Open();
+        t.SetIndexFieldNames("name", descending);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            t.AppendRow(
+                {texts[i] ? TFieldValue(*texts[i]) : TFieldValue{}, static_cast<std::int32_t>(i)});
+            if (i == texts.size() / 2) {
+                t.First(); // the later rows are merged into an order already made
+            }
+        }
+        std::vector<std::size_t> expected(texts.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            const auto& x = texts[a];
+            const auto& y = texts[b];
+            const int c =
+                !x || !y ? (!x == !y ? 0 : (!x ? -1 : 1)) : TTextUtilities::CompareText(*x, *y);
+            return descending ? c > 0 : c < 0;
+        });
+        std::vector<std::size_t> order;
+        for (t.First(); !t.Eof(); t.Next()) {
+            order.push_back(static_cast<std::size_t>(t.AsInteger(1)));
+        }
+        EXPECT_EQ(order, expected) << (descending ? "descending" : "ascending");
+    }
 }

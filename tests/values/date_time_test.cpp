@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 using driftscope::TDateTimeParts;
 using driftscope::TDateTimeUtilities;
 
@@ -74,3 +78,37 @@ TEST(DateTime, FormatsByPatternAndOption) {
     EXPECT_EQ(TDateTimeUtilities::FormatDateTimeText(v), "2024-03-05  14:07:09");
     TDateTimeUtilities::SetDateFormatOption(0);
 }
+
+#ifndef _WIN32
+// The zone rules are read once per run, so a date on either side of a daylight-saving change
+// still gets the offset of its own side.
+TEST(DateTime, LocalTimeFollowsDaylightSavingChanges) {
+    const char* before = std::getenv("TZ");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    struct Case {
+        std::int64_t unixTime;
+        int hour;
+        int minute;
+    };
+    const Case cases[] = {
+        {1774745999, 1, 59}, // 2026-03-29 00:59:59 UTC, winter time
+        {1774746000, 3, 0},  // one second later, summer time
+        {1792889999, 2, 59}, // 2026-10-25 00:59:59 UTC, summer time
+        {1792890000, 2, 0},  // one second later, winter time again
+    };
+    for (const Case& c : cases) {
+        const TDateTimeParts p =
+            TDateTimeUtilities::Decode(TDateTimeUtilities::FromUnixTime(c.unixTime, 0));
+        EXPECT_EQ(p.hour, c.hour) << c.unixTime;
+        EXPECT_EQ(p.minute, c.minute) << c.unixTime;
+    }
+    if (before != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+#endif
