@@ -113,6 +113,9 @@ public:
         scratch_.resize(fields_.size());
     }
     std::size_t Count() const { return fields_.size(); }
+    // Whether Text(row, k) points into the table itself rather than into the reader's
+    // scratch, which the next call may reuse.
+    bool Stored(std::size_t k) const { return table_.Field(fields_[k]).kind == TFieldKind::String; }
     std::string_view Text(const TDataTable::TCell* row, std::size_t k) {
         const TDataTable::TCell& cell = row[fields_[k]];
         if (cell.IsNull()) {
@@ -142,9 +145,14 @@ private:
 // Whether two rows have the same key: without regard to case, or exactly.
 bool SameKey(TKeyReader& a, const TDataTable::TCell* rowA, TKeyReader& b,
              const TDataTable::TCell* rowB, bool exact) {
+    std::string copy;
     for (std::size_t k = 0; k < a.Count(); ++k) {
-        // Each text is read before the next call can reuse the reader's scratch.
-        const std::string textA(a.Text(rowA, k));
+        // A text in the reader's scratch is copied before the next call can reuse it.
+        std::string_view textA = a.Text(rowA, k);
+        if (!a.Stored(k)) {
+            copy.assign(textA);
+            textA = copy;
+        }
         const std::string_view textB = b.Text(rowB, k);
         if (exact ? textA != textB : !TTextUtilities::SameText(textA, textB)) {
             return false;
@@ -205,9 +213,9 @@ std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable&
             }
             group.clear();
             for (std::size_t o = c; o < split; ++o) {
-                if (pairOf[entries[o].row] == kUnpaired &&
-                    SameKey(currentKeys, current.CellsOfRow(row), currentKeys,
-                            current.CellsOfRow(entries[o].row), false)) {
+                if (o == c || (pairOf[entries[o].row] == kUnpaired &&
+                               SameKey(currentKeys, current.CellsOfRow(row), currentKeys,
+                                       current.CellsOfRow(entries[o].row), false))) {
                     group.push_back(entries[o].row);
                 }
             }
@@ -217,6 +225,10 @@ std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable&
                             baseline.CellsOfRow(entries[b].row), false)) {
                     candidates.push_back(entries[b].row);
                 }
+            }
+            if (group.size() == 1 && candidates.size() == 1) {
+                pairOf[row] = candidates.front(); // the common case: one row on each side
+                continue;
             }
             taken.assign(candidates.size(), false);
             std::vector<bool> done(group.size(), false);
