@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     using namespace driftscope;
     try {
         TStartup startup(argc, argv, &CreateInteractiveUserInterface);
+        startup.SetInteractiveParts(&CreateStartupSplash, &HandOverToRunningInstance);
         if (const auto exitCode = startup.Begin()) {
             startup.Finish();
             return TProcessInfo::ExitStatus(*exitCode);

@@ -1,4 +1,5 @@
 #include "app/entry.h"
+#include "app/startup.h"
 
 #include <cstdio>
 
@@ -7,6 +8,12 @@ namespace driftscope {
 std::unique_ptr<IUserInterface> CreateInteractiveUserInterface(int&, char**) {
     return std::make_unique<THeadlessUserInterface>();
 }
+
+std::unique_ptr<IStartupSplash> CreateStartupSplash() {
+    return nullptr;
+}
+
+void HandOverToRunningInstance() {}
 
 int RunInteractive(IUserInterface&, TMainModel&) {
     std::fputs("Driftscope was built without its desktop interface.\n"

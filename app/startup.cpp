@@ -4,6 +4,7 @@
 #include "base/configuration.h"
 #include "base/exception_handler.h"
 #include "base/message_dialog.h"
+#include "icons/icon_manager.h"
 #include "platform/process_info.h"
 #include "platform/user_folders.h"
 
@@ -32,6 +33,9 @@ std::optional<int> TStartup::Begin() {
     if (!commandLine) {
         instance_ = TInstanceLock::Acquire("driftscope");
         if (!instance_) {
+            if (handOver_ != nullptr) {
+                handOver_();
+            }
             return 0;
         }
     }
@@ -86,10 +90,17 @@ std::optional<int> TStartup::Begin() {
         TExceptionHandler::HandleException(e);
         return TCommandLine::kFailedRun;
     }
+    if (!commandLine && splashFactory_ != nullptr) {
+        splash_ = splashFactory_();
+    }
+    // The icon pictures are drawn when first shown.
+    SplashText("Loading system icons...");
+    SplashText("Building application folder structure...");
     if (std::string folder; !TConfiguration::CreateWorkingFolders(&folder)) {
         std::fprintf(stderr, "Driftscope cannot start: cannot create folder %s\n", folder.c_str());
         return TCommandLine::kFailedRun;
     }
+    SplashText("Initializing...");
     model_->RemoveStaleTemporaryFiles();
     // The navigation tree: every general item's baselines are listed, then the custom items
     // are built with theirs.
@@ -100,7 +111,51 @@ std::optional<int> TStartup::Begin() {
         }
     }
     model_->LoadCustomItems();
+    if (!commandLine) {
+        LoadStartupItems();
+    }
+    splash_.reset();
     return std::nullopt;
+}
+
+void TStartup::SplashText(const std::string& text) {
+    if (splash_) {
+        splash_->SetText(text);
+    }
+}
+
+void TStartup::LoadStartupItems() {
+    try {
+        TProgress* progress = splash_ ? splash_->Progress() : nullptr;
+        if (splash_) {
+            splash_->SetMaximum(catalogue_->Count());
+        }
+        for (int i = 0; i < catalogue_->Count(); ++i) {
+            const TItem& item = *catalogue_->ItemAt(i);
+            const std::int32_t id = item.id;
+            if (splash_) {
+                splash_->ShowItem(TIconManager::ItemIconIndex(item));
+                splash_->SetText(item.isCustom ? "Loading Custom Item '" + item.name + "'..."
+                                               : "Loading " + item.name + "...");
+            }
+            if (item.loadAtStartup) {
+                model_->RefreshItem(id, progress);
+                if (TItemManager::HasBaselines(id) && options_.loadBaselinesOnStartup) {
+                    if (const TBaselineNode* latest = model_->LatestBaselineNode(id)) {
+                        // The node is copied: loading may list the item's baselines anew.
+                        const TBaselineNode node = *latest;
+                        model_->LoadBaselineNode(id, node, progress);
+                    }
+                }
+            }
+            if (splash_) {
+                splash_->Step();
+            }
+        }
+    } catch (...) {
+        // The window comes up with what was loaded so far.
+        TExceptionHandler::HandleCurrent();
+    }
 }
 
 void TStartup::Finish() {

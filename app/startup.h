@@ -21,6 +21,20 @@
 
 namespace driftscope {
 
+class TProgress;
+
+// The window shown while the program comes up: the step or item being loaded with its
+// icon, the share of items done, and a progress window of its own for the collections.
+class IStartupSplash {
+public:
+    virtual ~IStartupSplash() = default;
+    virtual void SetText(const std::string& text) = 0;
+    virtual void ShowItem(int iconIndex) = 0;
+    virtual void SetMaximum(int count) = 0;
+    virtual void Step() = 0;
+    virtual TProgress* Progress() = 0;
+};
+
 // How the program comes up: the log first, then the options and the catalogue, the
 // settings store, the mode, the administrator question, the main model and the working
 // folders. The mode's own work follows (the main window, or the command line).
@@ -28,13 +42,24 @@ class TStartup {
 public:
     // A factory for the interactive user interface, called only in interactive mode.
     using TInterfaceFactory = std::unique_ptr<IUserInterface> (*)(int&, char**);
+    // The splash window, made once the interactive interface exists.
+    using TSplashFactory = std::unique_ptr<IStartupSplash> (*)();
+    // Tells the running instance to come to the front.
+    using THandOver = void (*)();
 
     TStartup(int argc, char** argv, TInterfaceFactory interactiveInterface);
     ~TStartup();
     TStartup(const TStartup&) = delete;
     TStartup& operator=(const TStartup&) = delete;
 
-    // Runs the start-up steps; an exit code means the run ends here.
+    // The interactive start's splash window and the hand-over to a running instance.
+    void SetInteractiveParts(TSplashFactory splash, THandOver handOver) {
+        splashFactory_ = splash;
+        handOver_ = handOver;
+    }
+    // Runs the start-up steps; an exit code means the run ends here. An interactive start
+    // ends with the items marked for start-up collected (and their latest baselines loaded
+    // when the option asks).
     std::optional<int> Begin();
     bool CommandLineMode() const { return options_.commandLineMode; }
     IUserInterface& UserInterface() { return *ui_; }
@@ -49,9 +74,14 @@ public:
         "proceed?";
 
 private:
+    void SplashText(const std::string& text);
+    void LoadStartupItems();
+
     int argc_;
     char** argv_;
     TInterfaceFactory interactiveInterface_;
+    TSplashFactory splashFactory_ = nullptr;
+    THandOver handOver_ = nullptr;
     std::vector<std::string> arguments_;
     std::unique_ptr<TApplicationLog> log_;
     TApplicationOptions options_;
@@ -67,6 +97,7 @@ private:
     std::unique_ptr<TInstanceLock> instance_;
     std::unique_ptr<TServicesScope> services_;
     std::unique_ptr<TMainModel> model_;
+    std::unique_ptr<IStartupSplash> splash_;
 };
 
 } // namespace driftscope

@@ -31,8 +31,9 @@ bool TDesktop::OpenFile(const std::string& path, bool /*showNormal*/) {
 }
 
 bool TDesktop::SendMail(const std::string& subject, const std::string& body,
-                        const std::vector<std::string>& attachments) {
+                        const std::vector<std::string>& attachments, const std::string& toAddress) {
     TMailMessage message;
+    message.toAddress = toAddress;
     if (!TTextUtilities::Trim(subject).empty()) {
         message.subject = subject;
     }

@@ -12,9 +12,11 @@ public:
     // (`showNormal` is the window's show mode; desktops choose it themselves.)
     static bool OpenFile(const std::string& path, bool showNormal);
     // Hands a message to the user's mail program with its compose window shown; true when
-    // handed over. A failure is told as "MapiSendMail: <name> - <reason>".
+    // handed over. A failure is told as "MapiSendMail: <name> - <reason>". Without an
+    // address the user chooses the recipient.
     static bool SendMail(const std::string& subject, const std::string& body,
-                         const std::vector<std::string>& attachments);
+                         const std::vector<std::string>& attachments,
+                         const std::string& toAddress = {});
 };
 
 } // namespace driftscope

@@ -1,6 +1,7 @@
 #include "base/diagnostics.h"
 
 #include "base/configuration.h"
+#include "base/message_dialog.h"
 #include "base/services.h"
 #include "platform/file_paths.h"
 #include "platform/process_info.h"
@@ -10,10 +11,9 @@
 #include <filesystem>
 
 namespace driftscope {
-namespace {
 
-std::string Heading(const std::string& title) {
-    std::string upper = title;
+std::string TDiagnostics::Heading(std::string_view title) {
+    std::string upper(title);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 32);
@@ -22,7 +22,16 @@ std::string Heading(const std::string& title) {
     return "[" + upper + "]";
 }
 
-} // namespace
+std::string TDiagnostics::JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += "\r\n";
+        }
+        text += lines[i];
+    }
+    return text;
+}
 
 std::string TDiagnostics::LastErrorText() {
     return TProcessInfo::LastErrorText();
@@ -76,6 +85,40 @@ void TDiagnostics::AppendCommentsSection(std::vector<std::string>& lines) {
     lines.push_back(Heading("Add comments here"));
     lines.emplace_back();
     lines.emplace_back();
+}
+
+std::string TDiagnostics::MessageMailSubject(TMsgKind kind) {
+    const std::string heading = Heading(TMessageLayout::HeaderText(kind));
+    return Services().title + ":" + heading.substr(1, heading.size() - 2);
+}
+
+std::string TDiagnostics::MessageMailBody(std::string_view text, TMsgKind kind) {
+    std::vector<std::string> lines{Heading(TMessageLayout::HeaderText(kind)), std::string(text),
+                                   ""};
+    AppendApplicationInformation(lines);
+    lines.emplace_back();
+    AppendSystemInformation(lines);
+    lines.emplace_back();
+    AppendMemoryInformation(lines);
+    AppendCommentsSection(lines);
+    return JoinLines(lines);
+}
+
+std::string TDiagnostics::ErrorReportText(const TErrorReport& report) {
+    std::vector<std::string> lines{Heading("Error"), "Message: " + report.message,
+                                   "Exception Class: " + report.className,
+                                   "Address: " + report.address, ""};
+    AppendApplicationInformation(lines);
+    lines.emplace_back();
+    AppendSystemInformation(lines);
+    lines.emplace_back();
+    AppendMemoryInformation(lines);
+    AppendCommentsSection(lines);
+    return JoinLines(lines);
+}
+
+std::string TDiagnostics::ErrorMailSubject() {
+    return Services().title + ":" + "ERROR";
 }
 
 } // namespace driftscope

@@ -8,6 +8,8 @@ namespace driftscope {
 // server and its account, and the two factors of the update server's text encoding.
 struct TMaker {
     static constexpr const char* kHomePage = "https://www.driftscope.org/";
+    // Where error reports, logs and questions are mailed.
+    static constexpr const char* kSupportAddress = "support@driftscope.org";
     static constexpr const char* kUpdateHost = "ftp.driftscope.org";
     // The account's user name is the product name; its password is kept only encoded.
     static constexpr const char* kEncodedUpdatePassword =

@@ -63,4 +63,42 @@ int TMessageDialog::ShowMessageDialog(std::string_view text, TMsgKind kind, int 
     }
 }
 
+const char* TMessageLayout::HeaderText(TMsgKind kind) {
+    switch (kind) {
+    case TMsgKind::Warning:
+        return "Warning";
+    case TMsgKind::Error:
+        return "Error";
+    case TMsgKind::Information:
+        return "Information";
+    case TMsgKind::Confirmation:
+        return "Confirmation";
+    }
+    return "Message";
+}
+
+std::vector<int> TMessageLayout::ButtonResults(int buttons) {
+    if ((buttons & (mbYes | mbNo | mbOK | mbCancel)) == 0) {
+        return {mrOk};
+    }
+    std::vector<int> results;
+    for (const auto& [flag, result] : {std::pair{mbYes, mrYes}, std::pair{mbNo, mrNo},
+                                       std::pair{mbOK, mrOk}, std::pair{mbCancel, mrCancel}}) {
+        if ((buttons & flag) != 0) {
+            results.push_back(result);
+        }
+    }
+    return results;
+}
+
+int TMessageLayout::ClientHeight(int lines, int lineHeight, bool checkStrip, int screenHeight) {
+    int height = lines * lineHeight + kHeaderHeight + kCommandBarHeight + 2 * kBorder;
+    if (checkStrip) {
+        height += kCheckStripHeight;
+    }
+    height += height / 5;
+    const int cap = screenHeight / 3;
+    return screenHeight > 0 && height > cap ? cap : height;
+}
+
 } // namespace driftscope

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace driftscope {
 
@@ -18,6 +19,24 @@ public:
     // The stored "show this prompt" choice (true when absent or unreadable).
     static bool PromptEnabled(int promptNumber);
     static void SetPromptEnabled(int promptNumber, bool enabled);
+};
+
+// What the message window shows, decided without a window.
+class TMessageLayout {
+public:
+    static constexpr int kClientWidth = 442;
+    static constexpr int kHeaderHeight = 40;
+    static constexpr int kCommandBarHeight = 29;
+    static constexpr int kBorder = 10;
+    static constexpr int kCheckStripHeight = 25;
+
+    static const char* HeaderText(TMsgKind kind);
+    // The requested buttons' results from left to right (Yes, No, OK, Cancel); none asked
+    // gives OK alone.
+    static std::vector<int> ButtonResults(int buttons);
+    // The client height for a text of `lines` wrapped lines: the lines, header, command bar
+    // and borders (and the check-box strip), one fifth more, at most a third of the screen.
+    static int ClientHeight(int lines, int lineHeight, bool checkStrip, int screenHeight);
 };
 
 } // namespace driftscope

@@ -29,6 +29,14 @@ TProgressAction& TProgress::AddAction() {
     return *actions_.back();
 }
 
+TProgressAction* TProgress::Action(unsigned id) const {
+    // Keys are 1, 2, 3... in the order the rows were added.
+    if (id == 0 || id > actions_.size()) {
+        return nullptr;
+    }
+    return actions_[id - 1].get();
+}
+
 TProgressAction* TProgress::AddRow(TProgress* progress, std::string_view text, int total) {
     if (progress == nullptr) {
         return nullptr;
@@ -151,6 +159,37 @@ void TProgressAction::SetPosition(int value) {
         position_ = value;
     }
     Update();
+}
+
+TColor TProgressPainting::BarColor(TColor viewColor, TColor fontColor) {
+    constexpr TColor silver = 0xC0C0C0;
+    constexpr TColor grey = 0x808080;
+    const TColor view = TTheme::ResolveColor(viewColor);
+    const TColor font = TTheme::ResolveColor(fontColor);
+    return view != silver && font != silver ? silver : grey;
+}
+
+TProgressBar TProgressPainting::Bar(TProgressAction& row, int progress, int barLeft, int barWidth,
+                                    int rectRight) {
+    TProgressBar bar;
+    if (row.Maximum() >= 1) {
+        bar.fillLeft = barLeft;
+        bar.fillWidth = static_cast<int>(barWidth * progress * 0.01);
+        bar.text = true;
+    } else if (row.Maximum() < 0) {
+        bar.fillLeft = barLeft;
+        bar.fillWidth = barWidth;
+        bar.text = true;
+    } else {
+        bar.fillLeft = barLeft + progress;
+        bar.fillWidth = kMarqueeWidth;
+        if (row.MovingRight()) {
+            row.SetMovingRight(bar.fillLeft + kMarqueeWidth < rectRight);
+        } else if (progress <= 0) {
+            row.SetMovingRight(true);
+        }
+    }
+    return bar;
 }
 
 } // namespace driftscope

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/options.h"
 #include "model/data_table.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ public:
     int Position() const { return position_; }
     int Maximum() const { return maximum_; }
     bool MovingRight() const { return movingRight_; }
+    // The painter turns the marquee at the ends of the cell.
+    void SetMovingRight(bool right) { movingRight_ = right; }
 
     void SetText(std::string_view text);
     // A count of 0 or less marks the row finished at 100%.
@@ -49,6 +52,8 @@ public:
     void ShowCancel(bool visible) { cancelVisible_ = visible; }
     bool CancelVisible() const { return cancelVisible_; }
     TProgressAction& AddAction();
+    // The row object of a key; none for a key the window did not make.
+    TProgressAction* Action(unsigned id) const;
     // A new row with its text and total, or none when the work runs without a window.
     static TProgressAction* AddRow(TProgress* progress, std::string_view text, int total);
 
@@ -78,6 +83,24 @@ private:
     bool confirmed_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
     std::chrono::milliseconds eventInterval_{33};
+};
+
+// What the progress column draws for a row, decided without a window.
+struct TProgressBar {
+    int fillLeft = 0;
+    int fillWidth = 0;
+    bool text = false; // the percentage is written over the bar
+};
+
+class TProgressPainting {
+public:
+    static constexpr int kMarqueeWidth = 5;
+    // Silver, or grey when silver is the view's background or text colour.
+    static TColor BarColor(TColor viewColor, TColor fontColor);
+    // The bar of a row with its `progress` value inside the bar area; an indeterminate row's
+    // marquee turns at the drawing rectangle's edges (the row's direction changes here).
+    static TProgressBar Bar(TProgressAction& row, int progress, int barLeft, int barWidth,
+                            int rectRight);
 };
 
 } // namespace driftscope

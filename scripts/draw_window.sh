@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Draws the main window under a virtual display (xvfb-run) on its general, System
-# Information, custom folder and report views into PNG files, with settings, baselines and
+# Information, custom folder and report views, and the message, progress, error, splash and
+# log windows, into PNG files, with settings, baselines and
 # logs of its own in a temporary folder. Usage: scripts/draw_window.sh [output folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$root/build/pictures}")"
 build="${BUILD:-$root/build}"
 mkdir -p "$out"
-cmake --build "$build" --target window_pictures driftscope-reg -j "${JOBS:-2}"
+cmake --build "$build" --target window_pictures dialog_pictures driftscope-reg -j "${JOBS:-2}"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -23,3 +24,4 @@ key='HKEY_CURRENT_USER\Software\Driftscope\custom\Watched Folder'
 "$build/driftscope-reg" add "$key" /v folder /d "$home/watched" >/dev/null
 "$build/driftscope-reg" add "$key" /v subFolders /t REG_DWORD /d 1 >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/window_pictures" "$out"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dialog_pictures" "$out"

@@ -1,92 +1,71 @@
 #include "app/entry.h"
 #include "app/main_model.h"
-#include "model/item.h"
+#include "app/startup.h"
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "ui/application/instance_server.h"
+#include "ui/application/user_interface.h"
+#include "ui/application/window_commands.h"
+#include "ui/dialogs/exception_window.h"
+#include "ui/dialogs/splash_window.h"
 #include "ui/mainwindow/main_window.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QMessageBox>
-#include <QScreen>
+#include <QTimer>
 
 namespace driftscope {
 namespace {
 
-// The Qt face of the user-interaction port; owns the application object.
-class TQtUserInterface final : public IUserInterface {
+// The Qt face of the user-interaction port with the application object it needs, and the
+// ear of the running instance.
+class TApplicationInterface final : public IUserInterface {
 public:
-    TQtUserInterface(int& argc, char** argv) : app_(argc, argv) {
+    TApplicationInterface(int& argc, char** argv) : app_(argc, argv) {
         QApplication::setApplicationName("Driftscope");
     }
-
     TMessageAnswer ShowMessage(const TMessageRequest& request) override {
-        static const char* const headers[] = {"Warning", "Error", "Information", "Confirmation"};
-        static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                                  QMessageBox::Information, QMessageBox::Question};
-        const auto kind = static_cast<std::size_t>(request.kind);
-        QMessageBox box(icons[kind], headers[kind], QString::fromStdString(request.text));
-        struct TButton {
-            int flag;
-            QMessageBox::StandardButton button;
-            int result;
-        };
-        const TButton buttons[] = {{mbYes, QMessageBox::Yes, mrYes},
-                                   {mbNo, QMessageBox::No, mrNo},
-                                   {mbOK, QMessageBox::Ok, mrOk},
-                                   {mbCancel, QMessageBox::Cancel, mrCancel}};
-        for (const TButton& b : buttons) {
-            if ((request.buttons & b.flag) != 0) {
-                box.addButton(b.button);
-                if (b.result == request.defaultResult) {
-                    box.setDefaultButton(b.button);
-                }
-            }
-        }
-        QCheckBox* check = nullptr;
-        if (request.promptNumber != 0) {
-            check = new QCheckBox("Do not show this message again", &box);
-            box.setCheckBox(check);
-        }
-        const int pressed = box.exec();
-        TMessageAnswer answer{request.defaultResult, check != nullptr && check->isChecked()};
-        for (const TButton& b : buttons) {
-            if (pressed == b.button) {
-                answer.result = b.result;
-            }
-        }
-        return answer;
+        return ui_.ShowMessage(request);
     }
-
-    void ShowError(const TErrorReport& report) override {
-        QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(report.message));
-        box.setDetailedText(QString::fromStdString("Exception Class: " + report.className));
-        box.exec();
-    }
-
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-
+    void ShowError(const TErrorReport& report) override { ui_.ShowError(report); }
+    void ProcessEvents() override { ui_.ProcessEvents(); }
     bool ScreenSize(int& width, int& height) const override {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) {
-            return false;
-        }
-        width = screen->size().width();
-        height = screen->size().height();
-        return true;
+        return ui_.ScreenSize(width, height);
     }
+    TInstanceServer& Server() { return server_; }
 
 private:
     QApplication app_;
+    TQtUserInterface ui_;
+    TInstanceServer server_;
 };
 
 } // namespace
 
 std::unique_ptr<IUserInterface> CreateInteractiveUserInterface(int& argc, char** argv) {
-    return std::make_unique<TQtUserInterface>(argc, argv);
+    return std::make_unique<TApplicationInterface>(argc, argv);
 }
 
-int RunInteractive(IUserInterface&, TMainModel& model) {
+std::unique_ptr<IStartupSplash> CreateStartupSplash() {
+    return std::make_unique<TfrmSplash>();
+}
+
+void HandOverToRunningInstance() {
+    TInstanceServer::Notify();
+}
+
+int RunInteractive(IUserInterface& ui, TMainModel& model) {
+    if (TfrmException::ExitRequested()) {
+        return 0;
+    }
     TfrmMain window(model);
+    TWindowCommands::Attach(window);
     window.show();
+    if (auto* application = dynamic_cast<TApplicationInterface*>(&ui)) {
+        application->Server().SetWindow(&window);
+    }
+    // What follows the first show runs once the window is on the screen.
+    QTimer::singleShot(0, &window, [&window] { TWindowCommands::AfterShow(window); });
     return QApplication::exec();
 }
 

@@ -1003,21 +1003,23 @@ void TfrmMain::AlignNavigation(int alignment) {
 }
 
 void TfrmMain::Exit() {
-    if (TMessageDialog::ShowMessageDialog("Close " + Services().title + "?", TMsgKind::Confirmation,
-                                          mbYes | mbNo, mrYes, 1) != mrYes) {
-        return;
-    }
-    SaveGridLayouts(shownPage_);
-    closing_ = true;
     close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing asks first (Exit and the window's close box alike); only Yes closes.
     if (!closing_) {
+        if (TMessageDialog::ShowMessageDialog("Close " + Services().title + "?",
+                                              TMsgKind::Confirmation, mbYes | mbNo, mrYes,
+                                              1) != mrYes) {
+            event->ignore();
+            return;
+        }
+        SaveGridLayouts(shownPage_);
         closing_ = true;
         setEnabled(false);
-        SaveGridLayouts(shownPage_);
     }
+    SaveGridLayouts(shownPage_);
     timer_.stop();
     event->accept();
 }

@@ -1,0 +1,114 @@
+// Draws the message, progress, error and splash windows into PNG files (run by
+// scripts/draw_window.sh under a virtual display).
+#include "base/application_log.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "platform/fake/fake_registry.h"
+#include "platform/fake/fake_system_facts.h"
+#include "ui/application/user_interface.h"
+#include "ui/dialogs/exception_window.h"
+#include "ui/dialogs/log_window.h"
+#include "ui/dialogs/message_window.h"
+#include "ui/dialogs/progress_window.h"
+#include "ui/dialogs/splash_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <iostream>
+
+using namespace driftscope;
+
+namespace {
+
+void Save(QWidget& window, const QString& folder, const char* name) {
+    window.show();
+    QTest::qWait(200);
+    const QString path = QDir(folder).filePath(QString(name) + ".png");
+    if (!window.grab().save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << "\n";
+        std::exit(1);
+    }
+    std::cout << path.toStdString() << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: dialog_pictures <folder>\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    TApplicationOptions options;
+    TFakeRegistry registry;
+    TFakeSystemFacts facts;
+    TQtUserInterface ui;
+    TApplicationLog log("Driftscope", QDir::tempPath().toStdString());
+    TServices services;
+    services.options = &options;
+    services.log = &log;
+    services.registry = &registry;
+    services.system = &facts;
+    services.ui = &ui;
+    TServicesScope scope(services);
+
+    TMessageRequest question;
+    question.text = "You are not recognized as an administrator of this computer.  It is "
+                    "recommended that you use this application when logged on as an "
+                    "administrator.  Do you wish to proceed?";
+    question.kind = TMsgKind::Warning;
+    question.buttons = mbYes | mbNo;
+    question.defaultResult = mrYes;
+    question.promptNumber = 7;
+    TfrmMessage message(question);
+    Save(message, folder, "message");
+
+    TfrmProgress progress;
+    progress.ShowCancel(true);
+    TProgressAction& counting = progress.Progress()->AddAction();
+    counting.SetText("Loading contents of: /usr/share/doc...");
+    counting.SetMaximum(3);
+    counting.Step();
+    TProgressAction& done = progress.Progress()->AddAction();
+    done.SetText("Loading Processes...");
+    done.SetMaximum(0);
+    TProgressAction& open = progress.Progress()->AddAction();
+    open.SetText("Establishing connection...");
+    for (int i = 0; i < 30; ++i) {
+        open.Step();
+    }
+    progress.Progress()->Tick();
+    progress.Model()->Flush();
+    Save(progress, folder, "progress");
+
+    TfrmException error({"Cannot open file \"/var/lib/baselines/Processes_46000.xml\": "
+                         "permission denied\r\nwhile loading baseline for: Processes",
+                         "std::runtime_error", ""});
+    Save(error, folder, "error");
+
+    TfrmSplash splash;
+    splash.SetMaximum(18);
+    for (int i = 0; i < 5; ++i) {
+        splash.Step();
+    }
+    splash.ShowItem(5);
+    splash.SetText("Loading Run...");
+    TProgressAction& row = splash.Progress()->AddAction();
+    row.SetText("Loading contents of: HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Run...");
+    row.SetMaximum(4);
+    row.Step();
+    Save(splash, folder, "splash");
+    splash.hide();
+
+    log.AddEntry("Start: creating main form");
+    log.AddEntry("Start: loading: Processes");
+    log.AddEntry("End: loading: Processes");
+    log.AddEntry("ERROR: Folder not read: /root: permission denied", true);
+    TfrmApplicationLog viewer(log);
+    Save(viewer, folder, "log");
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "ui/application/window_commands.h"
+
+#include "base/exception_handler.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "ui/dialogs/log_window.h"
+#include "ui/dialogs/progress_window.h"
+#include "ui/dialogs/welcome_window.h"
+#include "ui/mainwindow/main_window.h"
+#include "update/update_check.h"
+
+#include <QAction>
+
+namespace driftscope {
+
+void TWindowCommands::Attach(TfrmMain& window) {
+    if (QAction* log = window.Command("actLog")) {
+        log->setEnabled(true);
+        QObject::connect(log, &QAction::triggered, &window,
+                         [&window] { TfrmApplicationLog::ShowLog(&window); });
+    }
+    if (QAction* update = window.Command("actCheckForUpdate")) {
+        update->setEnabled(true);
+        QObject::connect(update, &QAction::triggered, &window,
+                         [&window] { CheckForUpdate(window, false); });
+    }
+}
+
+void TWindowCommands::AfterShow(TfrmMain& window) {
+    try {
+        const TApplicationOptions* options = Services().options;
+        if (options == nullptr) {
+            return;
+        }
+        if (options->showWelcome) {
+            TfrmWelcome welcome(&window);
+            welcome.exec();
+        }
+        if (options->checkForUpdate) {
+            CheckForUpdate(window, true);
+        }
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+    }
+}
+
+void TWindowCommands::CheckForUpdate(TfrmMain& window, bool silent) {
+    TfrmProgress::Run(&window, true, [silent](TProgress& progress) {
+        TUpdateCheck::CheckForUpdate(silent, &progress);
+    });
+}
+
+} // namespace driftscope
