@@ -73,7 +73,8 @@ TfrmException::TfrmException(const TErrorReport& report, QWidget* parent)
     commands_[2] = TDialogParts::Button(bar, "Exit", true, [this] {
         exitRequested = true;
         accept();
-        QCoreApplication::quit();
+        // Every loop ends, without the questions a closing window would ask.
+        QCoreApplication::exit(0);
     });
     commands_[1] = TDialogParts::Button(bar, "Ignore", true, [this] { accept(); });
     commands_[0] = TDialogParts::Button(bar, "Copy To Clipboard", true, [this] {
