@@ -1,4 +1,4 @@
-// Draws the message, progress, error and splash windows into PNG files (run by
+// Draws the message, progress, error, splash, log and welcome windows into PNG files (run by
 // scripts/draw_window.sh under a virtual display).
 #include "base/application_log.h"
 #include "base/options.h"
@@ -11,6 +11,7 @@
 #include "ui/dialogs/message_window.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/dialogs/splash_window.h"
+#include "ui/dialogs/welcome_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,5 +111,8 @@ int main(int argc, char** argv) {
     log.AddEntry("ERROR: Folder not read: /root: permission denied", true);
     TfrmApplicationLog viewer(log);
     Save(viewer, folder, "log");
+
+    TfrmWelcome welcome;
+    Save(welcome, folder, "welcome");
     return 0;
 }

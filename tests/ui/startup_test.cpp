@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "base/registry_values.h"
+#include "dialog_fixture.h"
 #include "gui_tests.h"
 #include "model/item.h"
 #include "ui/application/instance_server.h"
@@ -6,10 +8,12 @@
 #include "ui/dialogs/message_window.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/dialogs/splash_window.h"
+#include "ui/dialogs/welcome_window.h"
 #include "ui/widgets/panel_button.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 #include <QLabel>
@@ -114,6 +118,19 @@ private slots:
     void NoInstanceNoHandOver() {
         TUserFolders folders;
         QVERIFY(!TInstanceServer::Notify());
+    }
+
+    void ShowOnStartupIsWrittenBack() {
+        TDialogFixture f;
+        TfrmWelcome welcome;
+        QVERIFY(welcome.ShowOnStartup()->isChecked());
+        welcome.ShowOnStartup()->setChecked(false);
+        QVERIFY(!f.options.showWelcome);
+        QVERIFY(!TRegistryValues::ReadBoolValue(TRootKey::CurrentUser, "Software\\Driftscope", true,
+                                                "showWelcome"));
+        welcome.ShowOnStartup()->setChecked(true);
+        QVERIFY(TRegistryValues::ReadBoolValue(TRootKey::CurrentUser, "Software\\Driftscope", false,
+                                               "showWelcome"));
     }
 
     void InteractiveStartCollectsTheStartupItemsUnderTheSplash() {
