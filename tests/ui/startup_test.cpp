@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "base/configuration.h"
 #include "base/registry_values.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
@@ -9,7 +10,9 @@
 #include "ui/dialogs/progress_window.h"
 #include "ui/dialogs/splash_window.h"
 #include "ui/dialogs/welcome_window.h"
+#include "ui/mainwindow/main_window.h"
 #include "ui/widgets/panel_button.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QTimer>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,8 +174,43 @@ private slots:
             second.SetInteractiveParts(&Splash, &HandOver);
             QCOMPARE(second.Begin(), std::optional<int>(0));
             QVERIFY(handedOver);
+
+            // A baseline for the next start, which loads the latest ones when asked.
+            QVERIFY(startup.Model().CreateBaseline(idEnvironmentVariables, nullptr));
+            TConfiguration::SaveLoadBaselinesOnStartup(true);
             startup.Finish();
         }
+        TStartup next(1, argv, &Interface);
+        next.SetInteractiveParts(&Splash, &HandOver);
+        QVERIFY(!next.Begin().has_value());
+        QVERIFY(next.Model().BaselineTable(idEnvironmentVariables)->RecordCount() > 0);
+        QCOMPARE(next.Model().BaselineTable(idProcesses)->RecordCount(), 0);
+        next.Finish();
+    }
+
+    void TheCloseQuestionDecides() {
+        TWindowFixture f;
+        TfrmMain window(*f.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // No keeps the window; Yes closes it. Both go through the one close question.
+        WhenShown<TfrmMessage>([](TfrmMessage* question) {
+            QCOMPARE(question->Memo()->toPlainText(), QString("Close Driftscope?"));
+            QVERIFY(question->CheckBox()->isVisibleTo(question));
+            question->AnswerButtons()[1]->Action()->trigger();
+        });
+        TQtUserInterface qt;
+        TServices services = Services();
+        services.ui = &qt;
+        {
+            TServicesScope asking(services);
+            QVERIFY(!window.close());
+            QVERIFY(window.isVisible());
+            WhenShown<TfrmMessage>(
+                [](TfrmMessage* question) { question->AnswerButtons()[0]->Action()->trigger(); });
+            QVERIFY(window.close());
+        }
+        QVERIFY(!window.isVisible());
     }
 };
 
