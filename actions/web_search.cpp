@@ -1,6 +1,40 @@
 #include "actions/web_search.h"
 
+#include "base/desktop.h"
+#include "base/exception_handler.h"
+#include "base/file_utilities.h"
+#include "base/message_dialog.h"
+#include "base/options.h"
+#include "base/services.h"
+#include "base/system_locations.h"
+#include "platform/file_paths.h"
+#include "values/text_utilities.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 namespace driftscope {
+namespace {
+
+// Whether the marker at `at` stands inside an address: the text since the last quote
+// before it holds "://" and no tag bracket.
+bool InAddress(const std::string& page, std::size_t at) {
+    const std::size_t quote = page.find_last_of("\"'", at == 0 ? 0 : at - 1);
+    if (quote == std::string::npos || at == 0) {
+        return false;
+    }
+    const std::string_view since(page.data() + quote + 1, at - quote - 1);
+    return since.find("://") != std::string_view::npos &&
+           since.find_first_of("<>") == std::string_view::npos;
+}
+
+void Warn(const std::string& text) {
+    TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbOK, mrOk);
+}
+
+} // namespace
 
 std::string TWebSearch::WebSearchPageName(int engine) {
     switch (engine) {
@@ -12,6 +46,115 @@ std::string TWebSearch::WebSearchPageName(int engine) {
         return "askSearch.html";
     default:
         return "googleSearch.html";
+    }
+}
+
+std::string TWebSearch::HtmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string TWebSearch::PercentEncoded(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        }
+    }
+    return out;
+}
+
+std::string TWebSearch::FillTemplate(const std::string& page, const std::string& term) {
+    const std::string folded = TTextUtilities::FoldCase(page);
+    const std::string marker = TTextUtilities::FoldCase(kMarker);
+    const std::string inText = HtmlEscaped(term);
+    const std::string inAddress = PercentEncoded(term);
+    std::string out;
+    std::size_t from = 0;
+    // Folding keeps ASCII in place, and the marker is ASCII, so positions agree when the
+    // page folds to the same length; otherwise fall back to the exact marker.
+    const bool aligned = folded.size() == page.size();
+    const std::string& haystack = aligned ? folded : page;
+    const std::string needle = aligned ? marker : std::string(kMarker);
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, from)) {
+        out.append(page, from, at - from);
+        out += InAddress(page, at) ? inAddress : inText;
+        from = at + needle.size();
+    }
+    out.append(page, from, std::string::npos);
+    return out;
+}
+
+bool TWebSearch::Search(const std::string& term) {
+    try {
+        const std::string output = TFilePaths::ToText(
+            TFilePaths::ToPath(TSystemLocations::TempFolder()) / "webSearch.html");
+        std::error_code ec;
+        if (std::filesystem::exists(
+                std::filesystem::symlink_status(TFilePaths::ToPath(output), ec)) &&
+            !TFileUtilities::RemoveFile(output, false)) {
+            Warn("Unable to delete file " + output + ".");
+            return false;
+        }
+        const int engine = Services().options != nullptr ? Services().options->webSearch : 0;
+        const std::string folder =
+            Services().options != nullptr ? Services().options->folders.webSearch : std::string();
+        const std::string templatePath = TFilePaths::ToText(
+            TFilePaths::ToPath(folder) / TFilePaths::ToPath(WebSearchPageName(engine)));
+        std::ifstream in(TFilePaths::ToPath(templatePath), std::ios::binary);
+        if (!in) {
+            Warn("File not found:\r\n" + templatePath);
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string page = text.str();
+        if (TTextUtilities::FoldCase(page).find(TTextUtilities::FoldCase(kMarker)) ==
+            std::string::npos) {
+            Warn("Required web search character sequence not found in:\r\n" + templatePath);
+            return false;
+        }
+        {
+            std::ofstream out(TFilePaths::ToPath(output), std::ios::binary | std::ios::trunc);
+            out << FillTemplate(page, term);
+            if (!out.flush()) {
+                throw std::runtime_error("Unable to write file " + output);
+            }
+        }
+        return TDesktop::OpenFile(output, true);
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return false;
     }
 }
 

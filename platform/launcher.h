@@ -30,6 +30,12 @@ public:
     virtual TError ShowProperties(const std::string& path) = 0;
     // Hands a message to the desktop's mail composer, which the user sends.
     virtual TError ComposeMail(const TMailMessage& message) = 0;
+    // Whether a program can be started: a path names an executable file, a bare name is
+    // found on the search path. Systems that only learn it by starting answer true.
+    virtual bool IsInstalled(const std::string& program) {
+        (void)program;
+        return true;
+    }
 };
 
 std::unique_ptr<ILauncher> CreateSystemLauncher();

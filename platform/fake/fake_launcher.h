@@ -2,6 +2,9 @@
 
 #include "platform/launcher.h"
 
+#include <map>
+#include <set>
+
 namespace driftscope {
 
 // Records what would have been started; answers with preset results.
@@ -11,13 +14,25 @@ public:
     std::vector<std::string> opened;
     std::vector<std::string> properties;
     std::vector<TMailMessage> mails;
+    std::vector<std::string> workingFolders;
     TError nextResult;
     int exitCode = 0;
+    // Programs that are not installed (Run answers NotFound) and the exit codes of others.
+    std::set<std::string> missing;
+    std::map<std::string, int> exitCodes;
 
-    TResult<int> Run(const std::vector<std::string>& arguments, bool, const std::string&) override {
+    TResult<int> Run(const std::vector<std::string>& arguments, bool,
+                     const std::string& workingFolder) override {
+        if (!arguments.empty() && missing.count(arguments[0]) != 0) {
+            return TResult<int>::Error(TStatus::NotFound, arguments[0] + ": not found");
+        }
         runs.push_back(arguments);
-        return {nextResult.status, exitCode, nextResult.message};
+        workingFolders.push_back(workingFolder);
+        const auto code = arguments.empty() ? exitCodes.end() : exitCodes.find(arguments[0]);
+        return {nextResult.status, code != exitCodes.end() ? code->second : exitCode,
+                nextResult.message};
     }
+    bool IsInstalled(const std::string& program) override { return missing.count(program) == 0; }
     TError Open(const std::string& target) override {
         opened.push_back(target);
         return nextResult;

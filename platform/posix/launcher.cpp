@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 extern char** environ;
 
@@ -67,6 +69,29 @@ public:
             }
         }
         return result;
+    }
+
+    bool IsInstalled(const std::string& program) override {
+        if (program.empty()) {
+            return false;
+        }
+        if (program.find('/') != std::string::npos) {
+            return access(program.c_str(), X_OK) == 0;
+        }
+        const char* path = std::getenv("PATH");
+        std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+        while (true) {
+            const std::size_t colon = rest.find(':');
+            const std::string folder(rest.substr(0, colon));
+            const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                return true;
+            }
+            if (colon == std::string_view::npos) {
+                return false;
+            }
+            rest.remove_prefix(colon + 1);
+        }
     }
 
     TError Open(const std::string& target) override {

@@ -1,0 +1,226 @@
+#include "actions/item_commands.h"
+
+#include "base/system_locations.h"
+#include "platform/file_paths.h"
+#include "platform/registry.h"
+#include "values/text_utilities.h"
+
+namespace driftscope {
+namespace {
+
+bool HasRow(const TDataTable* table) {
+    return table != nullptr && !table->IsEmpty();
+}
+
+// A field of the selected row; empty without a row or such a field.
+std::string Field(const TCommandTarget& target, std::string_view name) {
+    if (!HasRow(target.table)) {
+        return {};
+    }
+    const int index = target.table->FindField(name);
+    return index < 0 ? std::string() : target.table->AsString(index);
+}
+
+bool IsCustom(const TCommandTarget& target, TCustomKind kind) {
+    return target.item != nullptr && target.item->isCustom && target.item->customKind == kind;
+}
+
+std::int32_t IdOf(const TCommandTarget& target) {
+    return target.item == nullptr || target.item->isCustom ? -1 : target.item->id;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return {};
+    }
+    return TFilePaths::ToText(TFilePaths::ToPath(folder) / TFilePaths::ToPath(name));
+}
+
+std::string LastPart(const std::string& path) {
+    std::string trimmed = path;
+    while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) {
+        trimmed.pop_back();
+    }
+    return TItemCommands::FileNamePart(trimmed);
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Explore and Command Prompt share one table; only Explore knows the tasks folder.
+std::string FolderCommandPath(const TCommandTarget& target, bool explore) {
+    if (IsCustom(target, TCustomKind::Folder)) {
+        return Field(target, "name");
+    }
+    if (target.item == nullptr || target.item->isCustom) {
+        return {};
+    }
+    switch (IdOf(target)) {
+    case idTemp:
+        return HasRow(target.table) ? Field(target, "name") : TSystemLocations::TempFolder();
+    case idScheduledTasks:
+        return explore ? Joined(TSystemLocations::WindowsFolder(), "tasks") : std::string();
+    case idSystemInformation:
+        switch (target.infoGrid) {
+        case TInfoGrid::SpecialFolders:
+            return Field(target, "value");
+        case TInfoGrid::DriveSummary:
+            return Field(target, "drive");
+        case TInfoGrid::Information:
+            return {};
+        }
+        return {};
+    case idProcesses:
+        return Field(target, "location");
+    case idModules:
+    case idStartup:
+    case idMostRecentlyUsed:
+        return Field(target, "file");
+    case idDownloadedProgramFiles:
+        return HasRow(target.table) ? TSystemLocations::ActiveXCacheFolder() : std::string();
+    case idProgramFiles:
+        return Field(target, "name");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::string TItemCommands::FileNamePart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TItemCommands::ExplorePath(const TCommandTarget& target) {
+    return FolderCommandPath(target, true);
+}
+
+std::string TItemCommands::CommandPromptPath(const TCommandTarget& target) {
+    return FolderCommandPath(target, false);
+}
+
+TPropertiesTarget TItemCommands::PropertiesPath(const TCommandTarget& target) {
+    if (IsCustom(target, TCustomKind::Folder)) {
+        return {Field(target, "name")};
+    }
+    if (IsCustom(target, TCustomKind::Ini)) {
+        return {HasRow(target.table) ? static_cast<const TCustomIniItem*>(target.item)->file
+                                     : std::string()};
+    }
+    if (target.item == nullptr || target.item->isCustom) {
+        return {};
+    }
+    switch (IdOf(target)) {
+    case idHostsFile:
+        return {TSystemLocations::HostsFilePath()};
+    case idProcesses: {
+        const std::string location = Field(target, "location");
+        return {location.empty() ? std::string() : Joined(location, Field(target, "name"))};
+    }
+    case idDownloadedProgramFiles:
+        return {TSystemLocations::ActiveXCacheFolder()};
+    case idSharedDlls: {
+        const std::string file = Field(target, "file");
+        const std::string cache = TSystemLocations::ActiveXCacheFolder();
+        if (!file.empty() && !cache.empty() &&
+            TTextUtilities::SameText(WithoutTrailingSeparator(FolderPart(file)),
+                                     WithoutTrailingSeparator(cache))) {
+            return {FolderPart(file), true};
+        }
+        return {file};
+    }
+    default:
+        return {FolderCommandPath(target, false)};
+    }
+}
+
+std::string TItemCommands::RegistryKeyText(const TCommandTarget& target) {
+    if (IsCustom(target, TCustomKind::Registry)) {
+        if (HasRow(target.table)) {
+            return Field(target, "rootKey") + Field(target, "path");
+        }
+        const auto* item = static_cast<const TCustomRegistryItem*>(target.item);
+        return std::string(TRegistryNames::RootName(item->rootKey)) + "\\" + item->key;
+    }
+    switch (IdOf(target)) {
+    case idRun:
+    case idSoftware:
+        return Field(target, "rootKey") + Field(target, "path");
+    case idShellServiceObjects:
+        return kShellServiceObjectsKey;
+    case idSharedDlls:
+        return kSharedDllsKey;
+    default:
+        return {};
+    }
+}
+
+std::string TItemCommands::SearchTerm(const TCommandTarget& target) {
+    if (target.item == nullptr || !HasRow(target.table)) {
+        return {};
+    }
+    if (target.item->isCustom) {
+        switch (target.item->customKind) {
+        case TCustomKind::Folder:
+            return FileNamePart(Field(target, "name"));
+        case TCustomKind::Registry:
+            return LastPart(Field(target, "path")) + " " + Field(target, "name");
+        case TCustomKind::Ini:
+            return target.item->name + " " + Field(target, "section") + " " +
+                   Field(target, "entry");
+        }
+        return {};
+    }
+    switch (target.item->id) {
+    case idProcesses:
+    case idScheduledTasks:
+    case idEnvironmentVariables:
+        return Field(target, "name");
+    case idServices:
+        return Field(target, "service") + " " + Field(target, "name");
+    case idModules:
+    case idStartup:
+    case idSharedDlls:
+        return FileNamePart(Field(target, "file"));
+    case idRun:
+        return Field(target, "name") + " " + FileNamePart(Field(target, "value"));
+    case idShellServiceObjects:
+    case idBrowserHelperObjects:
+    case idBrowserToolbars:
+    case idDownloadedProgramFiles:
+        return Field(target, "name") + " " + FileNamePart(Field(target, "location"));
+    case idHostsFile:
+        return Field(target, "hostName");
+    case idSoftware:
+        return LastPart(Field(target, "path"));
+    case idProgramFiles:
+        return FileNamePart(Field(target, "name"));
+    default:
+        return {};
+    }
+}
+
+std::string TItemCommands::OpenPath(const TCommandTarget& target) {
+    if (IsCustom(target, TCustomKind::Folder)) {
+        return Field(target, "name");
+    }
+    if (IsCustom(target, TCustomKind::Ini)) {
+        return static_cast<const TCustomIniItem*>(target.item)->file;
+    }
+    if (IdOf(target) == idMostRecentlyUsed) {
+        return Field(target, "file");
+    }
+    return {};
+}
+
+} // namespace driftscope

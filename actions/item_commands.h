@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/data_table.h"
+#include "model/item.h"
+
+#include <string>
+
+namespace driftscope {
+
+// The grids of the System Information view; the one with the focus decides the targets.
+enum class TInfoGrid { Information = 0, SpecialFolders = 1, DriveSummary = 2 };
+
+// What a view command acts on: the shown item (on the report page the compared item) and
+// the target grid's table, whose current row is the selected row.
+struct TCommandTarget {
+    const TItem* item = nullptr;
+    const TDataTable* table = nullptr;
+    TInfoGrid infoGrid = TInfoGrid::Information;
+};
+
+// Properties shows a file's properties, or opens a folder with Explore instead.
+struct TPropertiesTarget {
+    std::string path;
+    bool exploreInstead = false;
+};
+
+// The targets the shared view commands take from the selected row; empty texts where the
+// command has nothing to act on (it then does nothing).
+class TItemCommands {
+public:
+    static std::string ExplorePath(const TCommandTarget& target);
+    static std::string CommandPromptPath(const TCommandTarget& target);
+    static TPropertiesTarget PropertiesPath(const TCommandTarget& target);
+    // The key the Registry Editor opens at.
+    static std::string RegistryKeyText(const TCommandTarget& target);
+    static std::string SearchTerm(const TCommandTarget& target);
+    // The file Open opens: the row's file (custom folder items, Most Recently Used) or the
+    // item's INI file.
+    static std::string OpenPath(const TCommandTarget& target);
+    // The text after the last path separator ("\" or "/").
+    static std::string FileNamePart(const std::string& path);
+
+    static constexpr const char* kShellServiceObjectsKey =
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+        "ShellServiceObjectDelayLoad";
+    static constexpr const char* kSharedDllsKey =
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+};
+
+} // namespace driftscope

@@ -1,0 +1,273 @@
+#include "actions/launch_manager.h"
+
+#include "base/desktop.h"
+#include "base/exception_handler.h"
+#include "base/maker.h"
+#include "base/message_dialog.h"
+#include "base/services.h"
+#include "base/system_locations.h"
+#include "platform/file_paths.h"
+#include "platform/launcher.h"
+#include "platform/process_info.h"
+#include "platform/registry.h"
+#include "values/text_utilities.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace driftscope {
+namespace {
+
+ILauncher& Launcher() {
+    if (Services().launcher == nullptr) {
+        throw std::logic_error("No launcher is installed");
+    }
+    return *Services().launcher;
+}
+
+std::string ProgramFolder() {
+    return TFilePaths::ToText(TProcessInfo::ProgramFile().parent_path());
+}
+
+std::string Substituted(const std::string& argument, const std::string& value,
+                        const std::string& item) {
+    std::string out;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+        if (argument[i] == '%' && i + 1 < argument.size()) {
+            const char next = argument[i + 1];
+            if (next == '1' || next == 'u' || next == 'p') {
+                out += next == '1'   ? value
+                       : next == 'u' ? TLaunchManager::FileAddress(item)
+                                     : ProgramFolder();
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(argument[i]);
+    }
+    return out;
+}
+
+// Runs one argument vector; true when it started (and, waited, ended with code 0). A
+// program that is not there gives false; any other start failure raises its text.
+bool TryRun(const std::vector<std::string>& arguments, bool wait, const std::string& folder) {
+    ILauncher& launcher = Launcher();
+    if (!launcher.IsInstalled(arguments.front())) {
+        return false;
+    }
+    const TResult<int> result = launcher.Run(arguments, wait, folder);
+    if (result.status == TStatus::NotFound) {
+        return false;
+    }
+    if (!result.Ok()) {
+        throw std::runtime_error(result.message);
+    }
+    return !wait || result.value == 0;
+}
+
+// Runs a program in the first installed terminal.
+bool RunInTerminal(const std::vector<std::string>& command) {
+    if (!Launcher().IsInstalled(command.front())) {
+        return false;
+    }
+    for (const TToolCommand& terminal : SystemToolChoice(TSystemTool::Terminal).commands) {
+        std::vector<std::string> arguments{terminal.arguments.front()};
+        arguments.insert(arguments.end(), terminal.execute.begin(), terminal.execute.end());
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        if (TryRun(arguments, false, {})) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename F>
+void Guarded(F&& operation) {
+    try {
+        operation();
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+    }
+}
+
+void FileNotFound(const std::string& path) {
+    TMessageDialog::ShowMessageDialog("File not found:\r\n" + path, TMsgKind::Warning, mbOK, mrOk);
+}
+
+} // namespace
+
+bool TLaunchManager::StartTool(TSystemTool tool, const std::string& argument,
+                               const std::string& item) {
+    const TSystemToolChoice choice = SystemToolChoice(tool);
+    // Programs open in the folder they are about, else in the program's own.
+    const std::string folder = tool == TSystemTool::Terminal ? argument : std::string();
+    for (const TToolCommand& command : choice.commands) {
+        if (command.arguments.empty()) {
+            const TError error = Launcher().Open(argument);
+            if (!error.Ok()) {
+                throw std::runtime_error(error.message);
+            }
+            return true;
+        }
+        std::vector<std::string> arguments;
+        for (const std::string& a : command.arguments) {
+            arguments.push_back(Substituted(a, argument, item));
+        }
+        if (command.inTerminal ? RunInTerminal(arguments)
+                               : TryRun(arguments, command.wait, folder)) {
+            return true;
+        }
+    }
+    TMessageDialog::ShowMessageDialog(choice.caption +
+                                          " cannot be opened: no program for it is installed."
+                                          "\r\n\r\nInstall " +
+                                          choice.toInstall + ".",
+                                      TMsgKind::Warning, mbOK, mrOk);
+    return false;
+}
+
+std::string TLaunchManager::FolderOf(const std::string& path) {
+    if (TTextUtilities::Trim(path).empty()) {
+        std::error_code ec;
+        return TFilePaths::ToText(std::filesystem::current_path(ec));
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(TFilePaths::ToPath(path), ec);
+    if (ec || std::filesystem::is_directory(status)) {
+        return path;
+    }
+    return TFilePaths::ToText(TFilePaths::ToPath(path).parent_path());
+}
+
+std::string TLaunchManager::HelpPagePath(const std::string& programFolder) {
+    const std::filesystem::path program = TFilePaths::ToPath(programFolder);
+    const std::filesystem::path relative =
+        std::filesystem::path("doc") / TFilePaths::ToPath(Services().title + ".html");
+    const std::filesystem::path beside = program / relative;
+    const std::filesystem::path installed =
+        program.parent_path() / "share" / "driftscope" / relative;
+    std::error_code ec;
+    return TFilePaths::ToText(
+        !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed
+                                                                                       : beside);
+}
+
+std::string TLaunchManager::FileAddress(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::error_code ec;
+    std::string absolute =
+        TFilePaths::ToText(std::filesystem::absolute(TFilePaths::ToPath(path), ec));
+    if (ec) {
+        absolute = path;
+    }
+    // "file:///C:/..." for a path that starts with a drive letter.
+    std::string address = !absolute.empty() && absolute.front() == '/' ? "file://" : "file:///";
+    for (const char c : absolute) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c == ':') {
+            address.push_back(c);
+        } else if (c == '\\') {
+            address.push_back('/');
+        } else {
+            address.push_back('%');
+            address.push_back(hex[u >> 4]);
+            address.push_back(hex[u & 15]);
+        }
+    }
+    return address;
+}
+
+std::string TLaunchManager::HelpAddress(const std::string& page, const std::string& topic) {
+    const std::string address = FileAddress(page);
+    return TTextUtilities::Trim(topic).empty() ? address : address + "#" + topic;
+}
+
+void TLaunchManager::OpenCommandPrompt(const std::string& path) {
+    Guarded([&] { StartTool(TSystemTool::Terminal, FolderOf(path)); });
+}
+
+void TLaunchManager::ExploreFolder(const std::string& path) {
+    Guarded([&] {
+        const std::string item = TTextUtilities::Trim(path).empty() ? FolderOf(path) : path;
+        StartTool(TSystemTool::FileManager, FolderOf(path), item);
+    });
+}
+
+void TLaunchManager::OpenAddRemovePrograms() {
+    Guarded([] { StartTool(TSystemTool::AddRemovePrograms); });
+}
+
+void TLaunchManager::OpenDisplaySettings() {
+    Guarded([] { StartTool(TSystemTool::DisplaySettings); });
+}
+
+void TLaunchManager::OpenSystemProperties() {
+    Guarded([] { StartTool(TSystemTool::SystemProperties); });
+}
+
+void TLaunchManager::OpenInternetOptions() {
+    Guarded([] { StartTool(TSystemTool::InternetOptions); });
+}
+
+void TLaunchManager::OpenServices() {
+    Guarded([] { StartTool(TSystemTool::Services); });
+}
+
+void TLaunchManager::OpenSystemInformation() {
+    Guarded([] { StartTool(TSystemTool::SystemInformation); });
+}
+
+void TLaunchManager::OpenTaskManager() {
+    Guarded([] { StartTool(TSystemTool::TaskManager); });
+}
+
+void TLaunchManager::OpenRecycleBin() {
+    Guarded([] { StartTool(TSystemTool::RecycleBin); });
+}
+
+void TLaunchManager::OpenHelp(const std::string& topic) {
+    Guarded([&] {
+        const std::string page = HelpPagePath(ProgramFolder());
+        std::error_code ec;
+        if (!std::filesystem::exists(TFilePaths::ToPath(page), ec)) {
+            FileNotFound(page);
+            return;
+        }
+        StartTool(TSystemTool::WebBrowser, HelpAddress(page, topic));
+    });
+}
+
+void TLaunchManager::OpenHomePage() {
+    Guarded([] { StartTool(TSystemTool::WebBrowser, TMaker::kHomePage); });
+}
+
+void TLaunchManager::OpenHostsFile() {
+    Guarded([] {
+        const std::string hosts = TSystemLocations::HostsFilePath();
+        std::error_code ec;
+        if (!hosts.empty() && std::filesystem::exists(TFilePaths::ToPath(hosts), ec)) {
+            StartTool(TSystemTool::TextEditor, hosts);
+        }
+    });
+}
+
+void TLaunchManager::OpenRegistryEditor(const std::string& keyText) {
+    Guarded([&] {
+        if (!TTextUtilities::Trim(keyText).empty()) {
+            IRegistry& registry = Services().Registry();
+            const auto exists = registry.KeyExists(TRootKey::CurrentUser, kRegeditKey);
+            if (exists.Ok() && exists.value) {
+                const TRegError written =
+                    registry.WriteValue(TRootKey::CurrentUser, kRegeditKey,
+                                        TRegValue::FromString(kLastKeyValue, keyText));
+                if (!written.Ok()) {
+                    throw std::runtime_error(written.message);
+                }
+            }
+        }
+        StartTool(TSystemTool::RegistryEditor);
+    });
+}
+
+} // namespace driftscope

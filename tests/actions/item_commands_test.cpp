@@ -1,0 +1,246 @@
+#include "../app/app_fixture.h"
+#include "actions/item_commands.h"
+#include "model/data_module.h"
+#include "model/table_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace driftscope;
+
+namespace {
+
+class ItemCommandsTest : public test_support::TAppTest {
+protected:
+    void SetUp() override {
+        TAppTest::SetUp();
+        facts.environment = {"TEMP=/tmp/t"};
+        facts.windowsFolder = "/win";
+        facts.hostsFile = "/etc/hosts";
+        registry->WriteValue(TRootKey::LocalMachine,
+                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+                             TRegValue::FromString("ActiveXCache", "/win/cache"));
+    }
+
+    // A table of the item's own layout holding one row (or none).
+    TDataTable& Table(std::int32_t id, const std::map<std::string, std::string>& row,
+                      TInfoGrid grid = TInfoGrid::Information) {
+        auto& table = tables_.emplace_back(std::make_unique<TDataTable>());
+        if (id == idSystemInformation && grid == TInfoGrid::SpecialFolders) {
+            TTableLayouts::DefineSpecialFoldersTable(*table);
+        } else if (id == idSystemInformation && grid == TInfoGrid::DriveSummary) {
+            TTableLayouts::DefineDiskDrivesSummaryTable(*table);
+        } else if (id == idSystemInformation) {
+            TTableLayouts::DefineSystemInformationTable(*table);
+        } else {
+            TTableLayouts::DefineGeneralItemTable(id, *table);
+        }
+        table->Open();
+        if (!row.empty()) {
+            table->Append();
+            for (const auto& [field, value] : row) {
+                if (table->FindField(field) < 0) {
+                    ADD_FAILURE() << "item " << id << " has no field " << field;
+                    continue;
+                }
+                table->SetAsString(field, value);
+            }
+            table->Post();
+        }
+        return *table;
+    }
+    TCommandTarget Target(std::int32_t id, const std::map<std::string, std::string>& row,
+                          TInfoGrid grid = TInfoGrid::Information) {
+        return {catalogue->FindById(id), &Table(id, row, grid), grid};
+    }
+
+    std::vector<std::unique_ptr<TDataTable>> tables_;
+};
+
+} // namespace
+
+TEST_F(ItemCommandsTest, ExploreAndCommandPromptPathsForEveryItem) {
+    struct Case {
+        std::int32_t id;
+        std::map<std::string, std::string> row;
+        TInfoGrid grid;
+        const char* explore;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {idSystemInformation, {{"name", "OS"}, {"value", "/x"}}, TInfoGrid::Information, "", ""},
+        {idSystemInformation,
+         {{"name", "Desktop"}, {"value", "/home/u/Desktop"}},
+         TInfoGrid::SpecialFolders,
+         "/home/u/Desktop",
+         "/home/u/Desktop"},
+        {idSystemInformation, {{"drive", "/mnt/d"}}, TInfoGrid::DriveSummary, "/mnt/d", "/mnt/d"},
+        {idProcesses, {{"name", "bash"}, {"location", "/usr/bin"}}, {}, "/usr/bin", "/usr/bin"},
+        {idServices, {{"service", "cron"}, {"name", "Cron"}}, {}, "", ""},
+        {idModules, {{"file", "/lib/libc.so.6"}}, {}, "/lib/libc.so.6", "/lib/libc.so.6"},
+        {idScheduledTasks, {}, {}, "/win/tasks", ""},
+        {idRun, {{"name", "a"}, {"value", "/bin/a"}}, {}, "", ""},
+        {idStartup, {{"file", "/s/a.desktop"}}, {}, "/s/a.desktop", "/s/a.desktop"},
+        {idShellServiceObjects, {{"name", "x"}}, {}, "", ""},
+        {idBrowserHelperObjects, {{"name", "x"}}, {}, "", ""},
+        {idBrowserToolbars, {{"name", "x"}}, {}, "", ""},
+        {idDownloadedProgramFiles, {{"name", "x"}}, {}, "/win/cache", "/win/cache"},
+        {idDownloadedProgramFiles, {}, {}, "", ""},
+        {idHostsFile, {{"hostName", "h"}}, {}, "", ""},
+        {idSoftware, {{"path", "\\x"}}, {}, "", ""},
+        {idProgramFiles, {{"name", "/opt/app"}}, {}, "/opt/app", "/opt/app"},
+        {idSharedDlls, {{"file", "/lib/x.so"}}, {}, "", ""},
+        {idEnvironmentVariables, {{"name", "PATH"}}, {}, "", ""},
+        {idTemp, {{"name", "/tmp/t/f"}}, {}, "/tmp/t/f", "/tmp/t/f"},
+        {idTemp, {}, {}, "/tmp/t", "/tmp/t"},
+        {idMostRecentlyUsed, {{"file", "/home/u/r.txt"}}, {}, "/home/u/r.txt", "/home/u/r.txt"},
+        {idProcesses, {}, {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const TCommandTarget target = Target(c.id, c.row, c.grid);
+        EXPECT_EQ(TItemCommands::ExplorePath(target), c.explore) << c.id;
+        EXPECT_EQ(TItemCommands::CommandPromptPath(target), c.prompt) << c.id;
+    }
+}
+
+TEST_F(ItemCommandsTest, PropertiesPathsForEveryItem) {
+    struct Case {
+        std::int32_t id;
+        std::map<std::string, std::string> row;
+        TInfoGrid grid;
+        const char* path;
+        bool explore;
+    };
+    const Case cases[] = {
+        {idSystemInformation, {{"value", "/x"}}, TInfoGrid::Information, "", false},
+        {idSystemInformation, {{"value", "/home/u"}}, TInfoGrid::SpecialFolders, "/home/u", false},
+        {idProcesses, {{"name", "bash"}, {"location", "/usr/bin"}}, {}, "/usr/bin/bash", false},
+        {idModules, {{"file", "/lib/m.so"}}, {}, "/lib/m.so", false},
+        {idScheduledTasks, {{"name", "t"}}, {}, "", false},
+        {idStartup, {{"file", "/s/a"}}, {}, "/s/a", false},
+        {idDownloadedProgramFiles, {}, {}, "/win/cache", false},
+        {idHostsFile, {}, {}, "/etc/hosts", false},
+        {idProgramFiles, {{"name", "/opt/app"}}, {}, "/opt/app", false},
+        {idSharedDlls, {{"file", "/lib/x.so"}}, {}, "/lib/x.so", false},
+        {idSharedDlls, {{"file", "/WIN/Cache/ctl.ocx"}}, {}, "/WIN/Cache", true},
+        {idTemp, {}, {}, "/tmp/t", false},
+        {idMostRecentlyUsed, {{"file", "/r.txt"}}, {}, "/r.txt", false},
+        {idRun, {{"name", "a"}}, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        const TPropertiesTarget p = TItemCommands::PropertiesPath(Target(c.id, c.row, c.grid));
+        EXPECT_EQ(p.path, c.path) << c.id;
+        EXPECT_EQ(p.exploreInstead, c.explore) << c.id;
+    }
+}
+
+TEST_F(ItemCommandsTest, CustomItemsAndTheReportPageTakeTheComparedItemsFields) {
+    TCustomFolderItem folder;
+    folder.isCustom = true;
+    TDataTable folderTable;
+    TdmMain::DefineFolderTable(folderTable);
+    folderTable.Open();
+    const TCommandTarget emptyFolder{&folder, &folderTable};
+    EXPECT_EQ(TItemCommands::ExplorePath(emptyFolder), "");
+    folderTable.Append();
+    folderTable.SetAsString("name", "/data/report.pdf");
+    folderTable.Post();
+    const TCommandTarget folderTarget{&folder, &folderTable};
+    EXPECT_EQ(TItemCommands::ExplorePath(folderTarget), "/data/report.pdf");
+    EXPECT_EQ(TItemCommands::PropertiesPath(folderTarget).path, "/data/report.pdf");
+    EXPECT_EQ(TItemCommands::OpenPath(folderTarget), "/data/report.pdf");
+    EXPECT_EQ(TItemCommands::SearchTerm(folderTarget), "report.pdf");
+    EXPECT_EQ(TItemCommands::RegistryKeyText(folderTarget), "");
+
+    TCustomIniItem ini;
+    ini.isCustom = true;
+    ini.name = "Desk";
+    ini.file = "/etc/desk.ini";
+    TDataTable iniTable;
+    TdmMain::DefineIniTable(iniTable);
+    iniTable.Open();
+    EXPECT_EQ(TItemCommands::PropertiesPath({&ini, &iniTable}).path, "")
+        << "the INI file's properties need a row";
+    iniTable.Append();
+    iniTable.SetAsString("section", "Main");
+    iniTable.SetAsString("entry", "Size");
+    iniTable.Post();
+    EXPECT_EQ(TItemCommands::PropertiesPath({&ini, &iniTable}).path, "/etc/desk.ini");
+    EXPECT_EQ(TItemCommands::OpenPath({&ini, &iniTable}), "/etc/desk.ini");
+    EXPECT_EQ(TItemCommands::ExplorePath({&ini, &iniTable}), "");
+    EXPECT_EQ(TItemCommands::SearchTerm({&ini, &iniTable}), "Desk Main Size");
+
+    TCustomRegistryItem reg;
+    reg.isCustom = true;
+    reg.rootKey = TRootKey::LocalMachine;
+    reg.key = "Software\\Vendor";
+    reg.SetValues(true);
+    TDataTable regTable;
+    TdmMain::DefineRegistryTable(regTable, true);
+    regTable.Open();
+    EXPECT_EQ(TItemCommands::RegistryKeyText({&reg, &regTable}),
+              "HKEY_LOCAL_MACHINE\\Software\\Vendor")
+        << "the item's key when its table is empty";
+    regTable.Append();
+    regTable.SetAsString("rootKey", "HKEY_LOCAL_MACHINE");
+    regTable.SetAsString("path", "\\Software\\Vendor\\Tool\\");
+    regTable.SetAsString("name", "Version");
+    regTable.Post();
+    EXPECT_EQ(TItemCommands::RegistryKeyText({&reg, &regTable}),
+              "HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool\\");
+    EXPECT_EQ(TItemCommands::SearchTerm({&reg, &regTable}), "Tool Version");
+    EXPECT_EQ(TItemCommands::ExplorePath({&reg, &regTable}), "");
+
+    // The report's tables carry the compared item's fields.
+    TDataTable added;
+    TdmMain::DefineItemTable(idModules, added);
+    added.Open();
+    added.Append();
+    added.SetAsString("file", "/lib/libz.so.1");
+    added.Post();
+    const TCommandTarget report{catalogue->FindById(idModules), &added};
+    EXPECT_EQ(TItemCommands::PropertiesPath(report).path, "/lib/libz.so.1");
+    EXPECT_EQ(TItemCommands::SearchTerm(report), "libz.so.1");
+}
+
+TEST_F(ItemCommandsTest, RegistryKeysAndSearchTerms) {
+    EXPECT_EQ(TItemCommands::RegistryKeyText(
+                  Target(idRun, {{"rootKey", "HKEY_CURRENT_USER"}, {"path", "\\Software\\Run"}})),
+              "HKEY_CURRENT_USER\\Software\\Run");
+    EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idShellServiceObjects, {})),
+              TItemCommands::kShellServiceObjectsKey);
+    EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idSharedDlls, {})),
+              TItemCommands::kSharedDllsKey);
+    EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idProcesses, {{"name", "x"}})), "");
+
+    struct Case {
+        std::int32_t id;
+        std::map<std::string, std::string> row;
+        const char* term;
+    };
+    const Case cases[] = {
+        {idProcesses, {{"name", "bash"}}, "bash"},
+        {idScheduledTasks, {{"name", "backup.job"}}, "backup.job"},
+        {idEnvironmentVariables, {{"name", "PATH"}}, "PATH"},
+        {idServices, {{"service", "cron"}, {"name", "Regular jobs"}}, "cron Regular jobs"},
+        {idModules, {{"file", "C:\\Windows\\kernel32.dll"}}, "kernel32.dll"},
+        {idStartup, {{"file", "/home/u/.config/autostart/a b.desktop"}}, "a b.desktop"},
+        {idSharedDlls, {{"file", "/lib/x.so"}}, "x.so"},
+        {idRun, {{"name", "Agent"}, {"value", "/opt/agent/agentd"}}, "Agent agentd"},
+        {idShellServiceObjects, {{"name", "Sso"}, {"location", "C:\\s\\sso.dll"}}, "Sso sso.dll"},
+        {idBrowserHelperObjects, {{"name", "Bho"}, {"location", "/b/bho.so"}}, "Bho bho.so"},
+        {idBrowserToolbars, {{"name", "Bar"}, {"location", "bar.dll"}}, "Bar bar.dll"},
+        {idDownloadedProgramFiles, {{"name", "Ctl"}, {"location", "/c/ctl.ocx"}}, "Ctl ctl.ocx"},
+        {idHostsFile, {{"hostName", "example.org"}}, "example.org"},
+        {idSoftware, {{"path", "\\Software\\Uninstall\\Tool"}}, "Tool"},
+        {idProgramFiles, {{"name", "/opt/Big App"}}, "Big App"},
+        {idTemp, {{"name", "/tmp/x"}}, ""},
+        {idMostRecentlyUsed, {{"file", "/x"}}, ""},
+        {idProcesses, {}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TItemCommands::SearchTerm(Target(c.id, c.row)), c.term) << c.id;
+    }
+    EXPECT_EQ(TItemCommands::SearchTerm({nullptr, nullptr}), "");
+}
