@@ -164,7 +164,6 @@ void TProgressPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 TfrmProgress::TfrmProgress(QWidget* parent, bool hosted) : QWidget(parent) {
     setObjectName("frmProgress");
-    setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -68,7 +68,6 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::Window, palette.color(QPalette::Base));
     setPalette(palette);
     setAutoFillBackground(true);
-    setCursor(Qt::WaitCursor);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
