@@ -94,14 +94,4 @@ QIcon TDialogParts::KindIcon(TMsgKind kind) {
     return {};
 }
 
-void TDialogParts::OpenHelp(const std::string& topic) {
-    const auto folder = TProcessInfo::ProgramFile().parent_path();
-    QUrl url = QUrl::fromLocalFile(
-        QDir(QString::fromStdString(folder.string())).filePath("doc/help.html"));
-    if (!topic.empty()) {
-        url.setFragment(QString::fromStdString(topic));
-    }
-    QDesktopServices::openUrl(url);
-}
-
 } // namespace driftscope

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <string>
 
 class QFrame;
 class QLabel;
@@ -35,8 +34,6 @@ struct TDialogParts {
     static TPanelButton* Button(QFrame* bar, const QString& caption, bool right,
                                 const std::function<void()>& onClick, const QString& hint = {});
     static QIcon KindIcon(TMsgKind kind);
-    // The help page beside the program, at the topic's anchor (the page itself for none).
-    static void OpenHelp(const std::string& topic);
 };
 
 } // namespace driftscope

@@ -1,5 +1,6 @@
 #include "ui/dialogs/message_window.h"
 
+#include "actions/launch_manager.h"
 #include "base/desktop.h"
 #include "base/diagnostics.h"
 #include "base/maker.h"
@@ -165,7 +166,7 @@ void TfrmMessage::reject() {
 
 void TfrmMessage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        TDialogParts::OpenHelp(request_.helpTopic);
+        TLaunchManager::OpenHelp(request_.helpTopic);
         return;
     }
     QDialog::keyPressEvent(event);
