@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "actions/launch_manager.h"
 #include "app/command_line.h"
 #include "base/configuration.h"
 #include "base/exception_handler.h"
@@ -70,12 +71,8 @@ std::optional<int> TStartup::Begin() {
 
     TConfiguration::LoadSettings();
     options_.commandLineMode = commandLine;
-    if (!commandLine) {
-        // Opening the display settings arrives with the launch manager; the answer is kept
-        // in the log until then.
-        if (TConfiguration::CheckScreenResolution()) {
-            log_->AddEntry("display settings requested");
-        }
+    if (!commandLine && TConfiguration::CheckScreenResolution()) {
+        TLaunchManager::OpenDisplaySettings();
     }
     if (!TProcessInfo::IsAdministrator() &&
         TMessageDialog::ShowMessageDialog(kNotAdministratorText, TMsgKind::Warning, mbYes | mbNo,

@@ -144,11 +144,14 @@ private slots:
         TRecordingSplash::texts.clear();
         TRecordingSplash::steps = 0;
         handedOver = false;
-        // Start-up questions (the screen's size, administrator rights) take their first answer.
+        // Start-up questions: go on without administrator rights (Yes), leave the display as
+        // it is (No: no settings program is started).
         QTimer answering;
         QObject::connect(&answering, &QTimer::timeout, [] {
             if (auto* message = qobject_cast<TfrmMessage*>(QApplication::activeModalWidget())) {
-                message->AnswerButtons().front()->Action()->trigger();
+                const bool administrator = message->Memo()->toPlainText().contains("administrator");
+                const auto& answers = message->AnswerButtons();
+                (administrator ? answers.front() : answers.back())->Action()->trigger();
             }
         });
         answering.start(10);
