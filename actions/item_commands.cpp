@@ -210,6 +210,149 @@ std::string TItemCommands::SearchTerm(const TCommandTarget& target) {
     }
 }
 
+std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,
+                                                 bool onReport) {
+    const TItem* item = target.item;
+    if (item == nullptr) {
+        return {};
+    }
+    if (!currentLoaded) {
+        return {"actRefresh"};
+    }
+    std::vector<std::string> menu;
+    if (TItemManager::HasBaselines(item->id)) {
+        if (!onReport) {
+            menu = {"actRefresh", "-", "actCreateBaseline", "-"};
+        }
+        menu.insert(menu.end(), {"actWebSearch", "-"});
+    } else {
+        menu = {"actRefresh", "-"};
+    }
+    // Entries of the item; those after a "+" mark are left out on the report page.
+    std::vector<std::string> entries;
+    std::vector<std::string> notOnReport;
+    const auto select = std::vector<std::string>{"actSelectAll", "actInvertSelection"};
+    if (item->isCustom) {
+        switch (item->customKind) {
+        case TCustomKind::Folder:
+            entries = {"actOpen", "actExplore", "actCommandPrompt", "actProperties"};
+            break;
+        case TCustomKind::Registry:
+            entries = {"actRegistryEditor"};
+            break;
+        case TCustomKind::Ini:
+            entries = {"actOpen", "actProperties"};
+            break;
+        }
+    } else {
+        switch (item->id) {
+        case idSystemInformation:
+            entries =
+                target.infoGrid == TInfoGrid::Information
+                    ? std::vector<std::string>{"actSystemInformation", "actSystemProperties"}
+                    : std::vector<std::string>{"actExplore", "actCommandPrompt", "actProperties"};
+            break;
+        case idProcesses:
+            entries = {"actTaskManager", "actExplore", "actCommandPrompt", "actProperties"};
+            break;
+        case idServices:
+            entries = {"actServices"};
+            break;
+        case idModules:
+            entries = {"actTaskManager", "actExplore", "actProperties"};
+            break;
+        case idScheduledTasks:
+            entries = {"actExplore"};
+            notOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"};
+            break;
+        case idRun:
+            entries = {"actRegistryEditor"};
+            notOnReport = {"actBackup", "actDeleteEntries", "-", "actSelectAll",
+                           "actInvertSelection"};
+            break;
+        case idStartup:
+            entries = {"actExplore", "actCommandPrompt", "-"};
+            notOnReport = select;
+            break;
+        case idShellServiceObjects:
+            entries = {"actRegistryEditor"};
+            break;
+        case idBrowserHelperObjects:
+        case idBrowserToolbars:
+            entries = {"actInternetProperties", "actAddRemovePrograms"};
+            notOnReport = {"actQuarantine", "actViewQuarantine", "-", "actSelectAll",
+                           "actInvertSelection"};
+            break;
+        case idDownloadedProgramFiles:
+            entries = {"actInternetProperties", "actExplore"};
+            break;
+        case idHostsFile:
+            entries = {"actOpen", "actProperties"};
+            break;
+        case idSoftware:
+            entries = {"actAddRemovePrograms", "actRegistryEditor"};
+            break;
+        case idProgramFiles:
+            entries = {"actAddRemovePrograms", "actExplore", "actCommandPrompt", "actProperties"};
+            break;
+        case idSharedDlls:
+            entries = {"actRegistryEditor", "actProperties"};
+            notOnReport = {"-", "actSelectNonexistent", "actDeleteEntries"};
+            break;
+        case idTemp:
+            entries = {"actExplore", "actCommandPrompt", "actProperties"};
+            notOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"};
+            break;
+        case idMostRecentlyUsed:
+            entries = {"actOpen", "actExplore", "actCommandPrompt", "actProperties"};
+            notOnReport = {"-", "actSelectNonexistent", "actDeleteEntries",
+                           "-", "actSelectAll",         "actInvertSelection"};
+            break;
+        default:
+            break;
+        }
+    }
+    if (!onReport) {
+        entries.insert(entries.end(), notOnReport.begin(), notOnReport.end());
+    }
+    menu.insert(menu.end(), entries.begin(), entries.end());
+    if (onReport) {
+        if (!entries.empty()) {
+            menu.push_back("-");
+        }
+        menu.insert(menu.end(), {"actExport", "-", "actCloseReport"});
+    }
+    return menu;
+}
+
+std::string TItemCommands::ItemDetailsTitle(const TItem* item, bool onReport) {
+    if (onReport || item == nullptr) {
+        return " Report Item";
+    }
+    return " " + item->name + " Item";
+}
+
+void TItemCommands::FillItemDetails(const TDataTable& source,
+                                    const std::vector<TShownColumn>& columns, TDataTable& details) {
+    details.EmptyTable();
+    if (source.IsEmpty()) {
+        return;
+    }
+    for (const TShownColumn& column : columns) {
+        if (column.field < 0 || column.field >= source.FieldCount() ||
+            !source.Field(column.field).visible) {
+            continue;
+        }
+        details.Append();
+        // Texts already in their stored form go in as they are.
+        details.SetValue(details.FieldIndex("name"),
+                         column.title.empty() ? source.Field(column.field).Label() : column.title);
+        details.SetValue(details.FieldIndex("value"), source.AsString(column.field));
+        details.Post();
+    }
+    details.First();
+}
+
 std::string TItemCommands::OpenPath(const TCommandTarget& target) {
     if (IsCustom(target, TCustomKind::Folder)) {
         return Field(target, "name");

@@ -4,6 +4,7 @@
 #include "model/item.h"
 
 #include <string>
+#include <vector>
 
 namespace driftscope {
 
@@ -37,6 +38,20 @@ public:
     // The file Open opens: the row's file (custom folder items, Most Recently Used) or the
     // item's INI file.
     static std::string OpenPath(const TCommandTarget& target);
+    // The view menu of a current or report grid: command names in order ("actExplore"),
+    // "-" for a separator. Clean-up and quarantine entries are named too; the window shows
+    // the commands it has.
+    static std::vector<std::string> ViewMenu(const TCommandTarget& target, bool currentLoaded,
+                                             bool onReport);
+    // The row details window: its title, and one row per column shown ("name" the column's
+    // title, "value" the row's display text), in column order.
+    static std::string ItemDetailsTitle(const TItem* item, bool onReport);
+    struct TShownColumn {
+        int field = -1;
+        std::string title;
+    };
+    static void FillItemDetails(const TDataTable& source, const std::vector<TShownColumn>& columns,
+                                TDataTable& details);
     // The text after the last path separator ("\" or "/").
     static std::string FileNamePart(const std::string& path);
 

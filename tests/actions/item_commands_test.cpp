@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace driftscope;
@@ -243,4 +244,72 @@ TEST_F(ItemCommandsTest, RegistryKeysAndSearchTerms) {
         EXPECT_EQ(TItemCommands::SearchTerm(Target(c.id, c.row)), c.term) << c.id;
     }
     EXPECT_EQ(TItemCommands::SearchTerm({nullptr, nullptr}), "");
+}
+
+TEST_F(ItemCommandsTest, ViewMenuContents) {
+    using TMenu = std::vector<std::string>;
+    const auto menu = [this](std::int32_t id, bool loaded, bool report,
+                             TInfoGrid grid = TInfoGrid::Information) {
+        return TItemCommands::ViewMenu({catalogue->FindById(id), nullptr, grid}, loaded, report);
+    };
+    EXPECT_EQ(menu(idProcesses, false, false), TMenu{"actRefresh"}) << "data not collected";
+    EXPECT_EQ(menu(idTemp, false, false), TMenu{"actRefresh"});
+    EXPECT_EQ(menu(idProcesses, true, false),
+              (TMenu{"actRefresh", "-", "actCreateBaseline", "-", "actWebSearch", "-",
+                     "actTaskManager", "actExplore", "actCommandPrompt", "actProperties"}));
+    EXPECT_EQ(menu(idSystemInformation, true, false),
+              (TMenu{"actRefresh", "-", "actSystemInformation", "actSystemProperties"}));
+    EXPECT_EQ(menu(idSystemInformation, true, false, TInfoGrid::DriveSummary),
+              (TMenu{"actRefresh", "-", "actExplore", "actCommandPrompt", "actProperties"}));
+    EXPECT_EQ(menu(idTemp, true, false),
+              (TMenu{"actRefresh", "-", "actExplore", "actCommandPrompt", "actProperties",
+                     "actDeleteEntries", "-", "actSelectAll", "actInvertSelection"}));
+    EXPECT_EQ(menu(idEnvironmentVariables, true, false),
+              (TMenu{"actRefresh", "-", "actCreateBaseline", "-", "actWebSearch", "-"}));
+    // The report page: no Refresh or Create Baseline, none of the clean-up entries, and
+    // Export... and Close Report at the end.
+    for (std::int32_t id = idProcesses; id < idTemp; ++id) {
+        const TMenu report = menu(id, true, true);
+        ASSERT_GE(report.size(), 3u) << id;
+        EXPECT_EQ(report.front(), "actWebSearch") << id;
+        EXPECT_EQ(TMenu(report.end() - 3, report.end()),
+                  (TMenu{"actExport", "-", "actCloseReport"}))
+            << id;
+        for (const char* never :
+             {"actDeleteEntries", "actQuarantine", "actViewQuarantine", "actBackup", "actSelectAll",
+              "actSelectNonexistent", "actRefresh", "actCreateBaseline"}) {
+            EXPECT_EQ(std::count(report.begin(), report.end(), never), 0) << id << never;
+        }
+    }
+    EXPECT_EQ(menu(idRun, true, true), (TMenu{"actWebSearch", "-", "actRegistryEditor", "-",
+                                              "actExport", "-", "actCloseReport"}));
+    EXPECT_EQ(menu(idEnvironmentVariables, true, true),
+              (TMenu{"actWebSearch", "-", "actExport", "-", "actCloseReport"}))
+        << "no separator for entries that are not there";
+}
+
+TEST_F(ItemCommandsTest, ItemDetailsListTheShownColumnsInTheirOrder) {
+    TDataTable& source =
+        Table(idServices, {{"service", "cron"}, {"name", "Regular <jobs>"}, {"state", "Running"}});
+    TDataTable details;
+    TTableLayouts::DefineItemDetailsTable(details);
+    const int state = source.FieldIndex("state");
+    const int service = source.FieldIndex("service");
+    const int hidden = source.FieldIndex("imageIndex");
+    TItemCommands::FillItemDetails(source, {{state, ""}, {hidden, ""}, {service, "Svc"}}, details);
+    ASSERT_EQ(details.RecordCount(), 2) << "hidden fields are left out";
+    details.First();
+    EXPECT_EQ(details.AsString("name"), "State");
+    EXPECT_EQ(details.AsString("value"), "Running");
+    details.Next();
+    EXPECT_EQ(details.AsString("name"), "Svc");
+    EXPECT_EQ(details.AsString("value"), "cron");
+
+    TDataTable& empty = Table(idServices, {});
+    TItemCommands::FillItemDetails(empty, {{service, ""}}, details);
+    EXPECT_TRUE(details.IsEmpty());
+    EXPECT_EQ(TItemCommands::ItemDetailsTitle(catalogue->FindById(idServices), false),
+              " Services Item");
+    EXPECT_EQ(TItemCommands::ItemDetailsTitle(catalogue->FindById(idServices), true),
+              " Report Item");
 }
