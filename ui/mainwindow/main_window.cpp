@@ -1,10 +1,12 @@
 #include "ui/mainwindow/main_window.h"
 
+#include "actions/launch_manager.h"
 #include "app/report_runs.h"
 #include "base/configuration.h"
 #include "base/desktop.h"
 #include "base/diagnostics.h"
 #include "base/exception_handler.h"
+#include "base/maker.h"
 #include "base/message_dialog.h"
 #include "base/options.h"
 #include "base/registry_values.h"
@@ -14,6 +16,7 @@
 #include "ui/application/theme.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
+#include "ui/mainwindow/view_commands.h"
 #include "ui/widgets/data_grid.h"
 #include "values/text_utilities.h"
 
@@ -88,6 +91,7 @@ TfrmMain::TfrmMain(TMainModel& model, QWidget* parent) : QMainWindow(parent), mo
                      ? 4
                      : 3;
     BuildCommands();
+    viewCommands_ = new TViewCommands(*this, model_);
     BuildMenus();
     BuildToolbars();
 
@@ -183,8 +187,6 @@ void TfrmMain::BuildCommands() {
              {"actComparisonWizard", "&Comparison Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
              {"actExportWizard", "&Export Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F12)},
              {"actCheckForUpdate", "C&heck for Update", {}},
-             {"actHelp", "&Help", QKeySequence(Qt::Key_F1)},
-             {"actHomePage", "H&ome Page...", {}},
              {"actAbout", "&About...", {}}}) {
         NewCommand(name, caption, key)->setEnabled(false);
     }
@@ -193,8 +195,10 @@ void TfrmMain::BuildCommands() {
         Command(wizard)->setIcon(TQtTheme::Icon(TIconManager::WizardIconIndex()));
     }
     const std::string title = Services().title;
-    Command("actHelp")->setText(Text(title + " Help..."));
-    Command("actHomePage")->setText(Text(title + " Home Page..."));
+    on(NewCommand("actHelp", Text(title + " Help..."), QKeySequence(Qt::Key_F1)),
+       [this] { TLaunchManager::OpenHelp(TWindowState::HelpTopic(model_, shownPage_)); });
+    on(NewCommand("actHomePage", Text(title + " Home Page...")),
+       [] { TLaunchManager::OpenHomePage(); });
 
     on(NewCommand("actCloseReport", "&Close Report"), [this] { CloseReport(); });
     Command("actCloseReport")->setEnabled(false);
@@ -241,7 +245,7 @@ void TfrmMain::BuildCommands() {
         for (const std::string& line : lines) {
             body += line + "\r\n";
         }
-        TDesktop::SendMail(Services().title + ":FEEDBACK", body, {});
+        TDesktop::SendMail(Services().title + ":FEEDBACK", body, {}, TMaker::kSupportAddress);
     });
     on(NewCommand("actSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)), [this] {
         TDataGrid* grid = CurrentGridOf(shownPage_);
@@ -465,14 +469,21 @@ void TfrmMain::AddPage(std::int32_t id) {
         if (grid == nullptr) {
             continue;
         }
+        if (id == idReport && g == 3) {
+            continue; // the report's header lines: no view menu, no details
+        }
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint& at) { ShowBaselineMenu(grid, at); });
+                [this, grid](const QPoint& at) { viewCommands_->ShowViewMenu(grid, at); });
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this, grid] { viewCommands_->ShowItem(grid); });
     }
     if (TDataGrid* baseline = view->BaselineGrid()) {
         baseline->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(baseline, &QWidget::customContextMenuRequested, this,
                 [this, baseline](const QPoint& at) { ShowBaselineMenu(baseline, at); });
+        connect(baseline, &QAbstractItemView::doubleClicked, this,
+                [this, baseline] { viewCommands_->ShowItem(baseline); });
     }
     if (id == idReport) {
         return;
@@ -902,9 +913,6 @@ void TfrmMain::CopyView(bool current, bool baseline) {
 }
 
 void TfrmMain::ShowBaselineMenu(TDataGrid* grid, const QPoint& at) {
-    if (grid->Tag() != gtBaseline) {
-        return; // the view menu of current grids comes with the view commands
-    }
     const std::int32_t id = shownPage_;
     QMenu menu;
     if (TItemManager::HasBaselines(id)) {

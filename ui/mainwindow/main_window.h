@@ -24,6 +24,7 @@ namespace driftscope {
 class TDataGrid;
 class TItemView;
 class TNavigationTree;
+class TViewCommands;
 
 // The main window: menus, toolbars, the navigation trees, one page per item and the report
 // page, the status bar. It renders the main model and forwards the user's commands to it.
@@ -54,6 +55,11 @@ public:
     QString StatusText(int panel) const;
     // A command by its name ("actCreateBaseline").
     QAction* Command(const QString& name) const;
+    // Adds a command of the window under its name.
+    QAction* NewCommand(const QString& name, const QString& caption,
+                        const QKeySequence& shortcut = {});
+    // The item views' shared commands, the view menu and Show Item.
+    TViewCommands* ViewCommands() const { return viewCommands_; }
 
     // The commands of the window.
     void CreateBaseline();
@@ -78,8 +84,6 @@ private:
     void ViewChanged(std::int32_t id) override;
     void ReportChanged() override;
 
-    QAction* NewCommand(const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {});
     void BuildCommands();
     void BuildMenus();
     void BuildToolbars();
@@ -107,6 +111,7 @@ private:
 
     TMainModel& model_;
     std::map<QString, QAction*> commands_;
+    TViewCommands* viewCommands_ = nullptr; // a child of the window
     std::map<std::int32_t, QAction*> itemCommands_;
     QActionGroup* itemGroup_ = nullptr;
     QMenu* viewMenu_ = nullptr;
