@@ -16,7 +16,6 @@
 #include "ui/application/theme.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
-#include "ui/mainwindow/view_commands.h"
 #include "ui/widgets/data_grid.h"
 #include "values/text_utilities.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/main_model.h"
 #include "app/window_state.h"
+#include "ui/mainwindow/view_commands.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -24,11 +25,10 @@ namespace driftscope {
 class TDataGrid;
 class TItemView;
 class TNavigationTree;
-class TViewCommands;
 
 // The main window: menus, toolbars, the navigation trees, one page per item and the report
 // page, the status bar. It renders the main model and forwards the user's commands to it.
-class TfrmMain final : public QMainWindow, private IMainModelObserver {
+class TfrmMain final : public QMainWindow, private IMainModelObserver, public IViewHost {
     Q_OBJECT
 
 public:
@@ -42,22 +42,23 @@ public:
     void ShowItemPage(std::int32_t id);
     // Selects the item's node (which shows the item).
     void SelectItemNode(std::int32_t id);
-    TDataGrid* CurrentGridOf(std::int32_t id) const;
+    TDataGrid* CurrentGridOf(std::int32_t id) const override;
     TDataGrid* BaselineGridOf(std::int32_t id) const;
-    TItemView* ViewOf(std::int32_t id) const;
+    TItemView* ViewOf(std::int32_t id) const override;
     int BaselineCount(std::int32_t id) const;
     void SaveGridLayouts(std::int32_t id);
-    std::int32_t ShownPage() const { return shownPage_; }
+    std::int32_t ShownPage() const override { return shownPage_; }
 
     TNavigationTree* GeneralTree() const { return generalTree_; }
     TNavigationTree* CustomTree() const { return customTree_; }
     QTabWidget* Pages() const { return pages_; }
     QString StatusText(int panel) const;
     // A command by its name ("actCreateBaseline").
-    QAction* Command(const QString& name) const;
+    QAction* Command(const QString& name) const override;
     // Adds a command of the window under its name.
     QAction* NewCommand(const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {});
+                        const QKeySequence& shortcut = {}) override;
+    QWidget* HostWindow() override { return this; }
     // The item views' shared commands, the view menu and Show Item.
     TViewCommands* ViewCommands() const { return viewCommands_; }
 

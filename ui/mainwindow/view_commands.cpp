@@ -13,7 +13,6 @@
 #include "ui/application/theme.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/item_window.h"
-#include "ui/mainwindow/main_window.h"
 #include "ui/widgets/data_grid.h"
 
 #include <QAction>
@@ -23,8 +22,8 @@
 
 namespace driftscope {
 
-TViewCommands::TViewCommands(TfrmMain& window, TMainModel& model)
-    : QObject(&window), window_(window), model_(model) {
+TViewCommands::TViewCommands(IViewHost& window, TMainModel& model)
+    : QObject(window.HostWindow()), window_(window), model_(model) {
     const auto add = [this](const char* name, const char* caption, auto&& handler,
                             const QKeySequence& key = {}) {
         QAction* action = window_.NewCommand(name, caption, key);
@@ -209,9 +208,10 @@ TfrmItem* TViewCommands::ShowItem(TDataGrid* grid, bool show) {
     const QPixmap icon = onReport || item == nullptr
                              ? QPixmap()
                              : TQtTheme::Icon(TIconManager::ItemIconIndex(*item));
-    auto* window = new TfrmItem(
-        &window_, QString::fromStdString(TItemCommands::ItemDetailsTitle(item, onReport)), icon,
-        *details_, role);
+    auto* window =
+        new TfrmItem(window_.HostWindow(),
+                     QString::fromStdString(TItemCommands::ItemDetailsTitle(item, onReport)), icon,
+                     *details_, role);
     window->setAttribute(Qt::WA_DeleteOnClose, show);
     if (show) {
         window->exec();

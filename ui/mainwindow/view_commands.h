@@ -5,13 +5,33 @@
 #include <QObject>
 #include <QPoint>
 
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QKeySequence;
 class QMenu;
+class QString;
+class QWidget;
 
 namespace driftscope {
 
 class TDataGrid;
+class TItemView;
 class TMainModel;
-class TfrmMain;
+
+// What the view commands need of the main window.
+class IViewHost {
+public:
+    virtual ~IViewHost() = default;
+    virtual std::int32_t ShownPage() const = 0;
+    virtual TDataGrid* CurrentGridOf(std::int32_t id) const = 0;
+    virtual TItemView* ViewOf(std::int32_t id) const = 0;
+    virtual QAction* Command(const QString& name) const = 0;
+    virtual QAction* NewCommand(const QString& name, const QString& caption,
+                                const QKeySequence& shortcut) = 0;
+    virtual QWidget* HostWindow() = 0;
+};
 
 // The item views' shared commands (Explore, Command Prompt, Properties, Open, the system
 // tools, Web Search, Invert Selection), the view menu of current and report grids, and Show
@@ -21,7 +41,7 @@ class TViewCommands final : public QObject {
     Q_OBJECT
 
 public:
-    TViewCommands(TfrmMain& window, TMainModel& model);
+    TViewCommands(IViewHost& window, TMainModel& model);
 
     // The target of the commands: the shown item and the target grid's table, its cursor
     // moved to the grid's current row.
@@ -42,7 +62,7 @@ private:
     void WebSearch();
     void InvertSelection();
 
-    TfrmMain& window_;
+    IViewHost& window_;
     TMainModel& model_;
     std::unique_ptr<TDataTable> details_;
 };
