@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace driftscope;
 
@@ -227,4 +228,22 @@ TEST_F(LaunchManagerTest, HostsFileAndRecycleBin) {
     TLaunchManager::OpenRecycleBin();
     ASSERT_EQ(launcher.runs.size(), 1u);
     EXPECT_EQ(launcher.runs[0], (TArgs{"xdg-open", "trash:///"}));
+}
+
+TEST_F(LaunchManagerTest, TheShippedHelpPageHasAnAnchorForEveryTopic) {
+    const std::filesystem::path page =
+        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "doc" /
+        "Driftscope.html";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> topics{
+        "Home",      "ComparingBaselines", "CustomItems", "RegistryEditor", "Options",
+        "Baselines", "Messages",           "Log",         "CommandLine"};
+    for (int i = 0; i < catalogue->Count(); ++i) {
+        topics.push_back(catalogue->ItemAt(i)->helpTopic);
+    }
+    for (const std::string& topic : topics) {
+        EXPECT_NE(text.find("id=\"" + topic + "\""), std::string::npos) << topic;
+    }
 }

@@ -4,11 +4,15 @@
 #include "app/startup.h"
 #include "base/user_interface.h"
 #include "ui/mainwindow/item_view.h"
+#include "ui/mainwindow/item_window.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
+#include "ui/mainwindow/view_commands.h"
+#include "ui/widgets/data_grid.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -44,7 +48,7 @@ std::unique_ptr<IUserInterface> CreatePictureInterface(int& argc, char** argv) {
     return std::make_unique<TPictureInterface>(argc, argv);
 }
 
-void Save(TfrmMain& window, const QString& folder, const char* name) {
+void Save(QWidget& window, const QString& folder, const char* name) {
     QTest::qWait(200);
     const QString path = QDir(folder).filePath(QString(name) + ".png");
     if (!window.grab().save(path)) {
@@ -86,6 +90,21 @@ int main(int argc, char** argv) {
     window.SelectItemNode(idProcesses);
     window.CreateBaseline();
     Save(window, folder, "main-window");
+    // The view menu of the Processes grid and the details of its first row.
+    {
+        TDataGrid* grid = window.CurrentGridOf(idProcesses);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QMenu menu;
+        window.ViewCommands()->BuildViewMenu(menu, grid);
+        menu.popup(grid->viewport()->mapToGlobal(QPoint(40, 40)));
+        Save(menu, folder, "view-menu");
+        menu.close();
+        std::unique_ptr<TfrmItem> details(window.ViewCommands()->ShowItem(grid, false));
+        if (details != nullptr) {
+            details->show();
+            Save(*details, folder, "show-item");
+        }
+    }
     window.SelectItemNode(idSystemInformation);
     Save(window, folder, "system-information");
     const std::int32_t custom = idFirstCustom;
