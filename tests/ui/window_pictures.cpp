@@ -2,12 +2,14 @@
 // into PNG files (for the README; run by scripts/draw_window.sh under a virtual display).
 #include "app/main_model.h"
 #include "app/startup.h"
+#include "base/services.h"
 #include "base/user_interface.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/item_window.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/mainwindow/view_commands.h"
+#include "ui/regedit/registry_editor.h"
 #include "ui/widgets/data_grid.h"
 
 #include <QApplication>
@@ -121,6 +123,12 @@ int main(int argc, char** argv) {
     window.CompareBaseline();
     Save(window, folder, "report");
     window.CloseReport();
+    {
+        TfrmRegistryEditor editor(Services().Registry());
+        editor.show();
+        editor.OpenAt("HKEY_CURRENT_USER\\Software\\Driftscope");
+        Save(editor, folder, "registry-editor");
+    }
     startup.Finish();
     return 0;
 }

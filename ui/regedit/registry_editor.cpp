@@ -1,0 +1,520 @@
+#include "ui/regedit/registry_editor.h"
+
+#include "platform/file_paths.h"
+#include "platform/registry_file.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <sstream>
+
+namespace driftscope {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFilledRole = Qt::UserRole + 1;
+
+// The roots an editor shows.
+constexpr std::array<TRootKey, 5> kShownRoots{TRootKey::ClassesRoot, TRootKey::CurrentUser,
+                                              TRootKey::LocalMachine, TRootKey::Users,
+                                              TRootKey::CurrentConfig};
+
+std::vector<std::string> Parts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '\\') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+} // namespace
+
+TfrmRegistryEditor::TfrmRegistryEditor(IRegistry& registry, QWidget* parent)
+    : QMainWindow(parent), registry_(registry) {
+    setObjectName("frmRegistryEditor");
+    setWindowTitle("Registry Editor");
+    resize(900, 560);
+    auto* split = new QSplitter(this);
+    keys_ = new QTreeWidget(split);
+    keys_->setObjectName("treeKeys");
+    keys_->setHeaderHidden(true);
+    values_ = new QTableWidget(0, 3, split);
+    values_->setObjectName("gridValues");
+    values_->setHorizontalHeaderLabels({"Name", "Type", "Data"});
+    values_->horizontalHeader()->setStretchLastSection(true);
+    values_->setColumnWidth(0, 200);
+    values_->setColumnWidth(1, 120);
+    values_->verticalHeader()->hide();
+    values_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    values_->setSelectionMode(QAbstractItemView::SingleSelection);
+    values_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    split->addWidget(keys_);
+    split->addWidget(values_);
+    split->setSizes({300, 600});
+    setCentralWidget(split);
+    auto* computer = new QTreeWidgetItem(keys_, {"Computer"});
+    for (const TRootKey root : kShownRoots) {
+        auto* node = new QTreeWidgetItem(computer, {TRegistryNames::RootName(root)});
+        node->setData(0, kPathRole, QString(TRegistryNames::RootName(root)));
+        new QTreeWidgetItem(node); // filled when opened
+    }
+    computer->setExpanded(true);
+    connect(keys_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) { Fill(n); });
+    connect(keys_, &QTreeWidget::currentItemChanged, this, [this] { ShowValues(); });
+    connect(values_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        const std::string name = values_->item(row, 0)->data(kPathRole).toString().toStdString();
+        const auto kind = static_cast<TRegKind>(values_->item(row, 1)->data(kPathRole).toUInt());
+        const QString data = values_->item(row, 2)->text();
+        bool ok = false;
+        const QString text =
+            kind == TRegKind::MultiString
+                ? QInputDialog::getMultiLineText(this, "Edit Value", QString::fromStdString(name),
+                                                 data.split(" ").join("\n"), &ok)
+                : QInputDialog::getText(this, "Edit Value", QString::fromStdString(name),
+                                        QLineEdit::Normal, data, &ok);
+        if (ok) {
+            SetValue(name, kind, text.toStdString());
+        }
+    });
+    BuildCommands();
+}
+
+void TfrmRegistryEditor::BuildCommands() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Import...", this, [this] {
+        const QString name =
+            QFileDialog::getOpenFileName(this, "Import", {}, "Registry files (*.reg)");
+        if (!name.isEmpty()) {
+            ImportFile(name.toStdString());
+        }
+    });
+    file->addAction("&Export...", this, [this] {
+        const QString name =
+            QFileDialog::getSaveFileName(this, "Export", {}, "Registry files (*.reg)");
+        if (!name.isEmpty()) {
+            ExportKey(name.toStdString());
+        }
+    });
+    file->addSeparator();
+    file->addAction("E&xit", this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    QMenu* add = edit->addMenu("&New");
+    add->addAction("&Key", this, [this] {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, "New Key", "Name:", QLineEdit::Normal, "New Key #1", &ok);
+        if (ok) {
+            AddKey(name.toStdString());
+        }
+    });
+    for (const TRegKind kind : {TRegKind::String, TRegKind::Binary, TRegKind::Dword,
+                                TRegKind::Qword, TRegKind::MultiString, TRegKind::ExpandString}) {
+        add->addAction(KindName(kind) + " Value", this, [this, kind] {
+            bool ok = false;
+            const QString name = QInputDialog::getText(
+                this, "New Value", "Name:", QLineEdit::Normal, "New Value #1", &ok);
+            if (!ok) {
+                return;
+            }
+            const QString data =
+                QInputDialog::getText(this, "New Value", "Data:", QLineEdit::Normal, {}, &ok);
+            if (ok) {
+                SetValue(name.toStdString(), kind, data.toStdString());
+            }
+        });
+    }
+    edit->addAction("&Rename Value", this, [this] {
+        const std::string from = SelectedValue();
+        bool ok = false;
+        const QString to = QInputDialog::getText(this, "Rename Value", "Name:", QLineEdit::Normal,
+                                                 QString::fromStdString(from), &ok);
+        if (ok) {
+            RenameValue(from, to.toStdString());
+        }
+    });
+    edit->addAction("&Delete Value", this, [this] { DeleteValue(SelectedValue()); });
+    edit->addAction("Delete &Key", this, [this] {
+        if (QMessageBox::question(this, "Delete Key",
+                                  "Delete " + QString::fromStdString(CurrentKey()) +
+                                      " with all its subkeys and values?") == QMessageBox::Yes) {
+            DeleteKey();
+        }
+    });
+}
+
+QString TfrmRegistryEditor::KindName(TRegKind kind) {
+    switch (kind) {
+    case TRegKind::String:
+        return "REG_SZ";
+    case TRegKind::ExpandString:
+        return "REG_EXPAND_SZ";
+    case TRegKind::Binary:
+        return "REG_BINARY";
+    case TRegKind::Dword:
+        return "REG_DWORD";
+    case TRegKind::Qword:
+        return "REG_QWORD";
+    case TRegKind::MultiString:
+        return "REG_MULTI_SZ";
+    default:
+        return QString("REG_%1").arg(static_cast<std::uint32_t>(kind));
+    }
+}
+
+std::string TfrmRegistryEditor::DataText(const TRegValue& value) {
+    switch (value.kind) {
+    case TRegKind::String:
+    case TRegKind::ExpandString:
+        return value.AsString();
+    case TRegKind::MultiString: {
+        std::string text;
+        for (const std::string& line : value.AsMultiString()) {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        return text;
+    }
+    case TRegKind::Dword:
+        return std::to_string(value.AsDword());
+    case TRegKind::Qword:
+        return std::to_string(value.AsQword());
+    default: {
+        std::string text;
+        char byte[4];
+        for (const std::uint8_t b : value.data) {
+            std::snprintf(byte, sizeof byte, "%02x", b);
+            text += (text.empty() ? "" : " ") + std::string(byte);
+        }
+        return text;
+    }
+    }
+}
+
+bool TfrmRegistryEditor::ValueFromText(const std::string& name, TRegKind kind,
+                                       const std::string& text, TRegValue& value) {
+    try {
+        switch (kind) {
+        case TRegKind::String:
+        case TRegKind::ExpandString:
+            value = TRegValue::FromString(name, text, kind);
+            return true;
+        case TRegKind::MultiString: {
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+            }
+            value = TRegValue::FromMultiString(name, lines);
+            return true;
+        }
+        case TRegKind::Dword:
+        case TRegKind::Qword: {
+            std::size_t used = 0;
+            const unsigned long long number = std::stoull(text, &used, 0);
+            if (used != text.size() || text.empty() || text.front() == '-' ||
+                (kind == TRegKind::Dword && number > 0xFFFFFFFFull)) {
+                return false;
+            }
+            value = kind == TRegKind::Dword
+                        ? TRegValue::FromDword(name, static_cast<std::uint32_t>(number))
+                        : TRegValue::FromQword(name, number);
+            return true;
+        }
+        default: {
+            std::vector<std::uint8_t> bytes;
+            std::istringstream in(text);
+            for (std::string byte; in >> byte;) {
+                std::size_t used = 0;
+                const unsigned long b = std::stoul(byte, &used, 16);
+                if (used != byte.size() || b > 0xFF) {
+                    return false;
+                }
+                bytes.push_back(static_cast<std::uint8_t>(b));
+            }
+            value = TRegValue::FromBinary(name, std::move(bytes));
+            value.kind = kind;
+            return true;
+        }
+        }
+    } catch (const std::exception&) {
+        return false; // not a number
+    }
+}
+
+std::string TfrmRegistryEditor::CurrentKey() const {
+    const QTreeWidgetItem* node = keys_->currentItem();
+    return node == nullptr ? std::string() : node->data(0, kPathRole).toString().toStdString();
+}
+
+bool TfrmRegistryEditor::SplitCurrent(TRootKey& root, std::string& path) const {
+    const std::string key = CurrentKey();
+    const std::size_t slash = key.find('\\');
+    if (!TRegistryNames::ParseRoot(key.substr(0, slash), root)) {
+        return false;
+    }
+    path = slash == std::string::npos ? std::string() : key.substr(slash + 1);
+    return true;
+}
+
+void TfrmRegistryEditor::Fill(QTreeWidgetItem* node) {
+    if (node->data(0, kFilledRole).toBool() || node->data(0, kPathRole).isNull()) {
+        return;
+    }
+    node->setData(0, kFilledRole, true);
+    qDeleteAll(node->takeChildren());
+    const std::string key = node->data(0, kPathRole).toString().toStdString();
+    const std::size_t slash = key.find('\\');
+    TRootKey root{};
+    if (!TRegistryNames::ParseRoot(key.substr(0, slash), root)) {
+        return;
+    }
+    const std::string path = slash == std::string::npos ? std::string() : key.substr(slash + 1);
+    const auto names = registry_.EnumKeys(root, path);
+    if (!names.Ok()) {
+        return;
+    }
+    for (const std::string& name : names.value) {
+        auto* child = new QTreeWidgetItem(node, {QString::fromStdString(name)});
+        child->setData(0, kPathRole, QString::fromStdString(key + "\\" + name));
+        const auto below = registry_.EnumKeys(root, path.empty() ? name : path + "\\" + name);
+        if (below.Ok() && !below.value.empty()) {
+            new QTreeWidgetItem(child);
+        }
+    }
+}
+
+void TfrmRegistryEditor::ShowValues() {
+    values_->setRowCount(0);
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return;
+    }
+    const auto values = registry_.EnumValues(root, path);
+    if (!values.Ok()) {
+        return;
+    }
+    for (const TRegValue& value : values.value) {
+        const int row = values_->rowCount();
+        values_->insertRow(row);
+        auto* name = new QTableWidgetItem(value.name.empty() ? QString("(Default)")
+                                                             : QString::fromStdString(value.name));
+        name->setData(kPathRole, QString::fromStdString(value.name));
+        auto* kind = new QTableWidgetItem(KindName(value.kind));
+        kind->setData(kPathRole, static_cast<std::uint32_t>(value.kind));
+        QString data = QString::fromStdString(DataText(value));
+        data.replace('\n', ' ');
+        values_->setItem(row, 0, name);
+        values_->setItem(row, 1, kind);
+        values_->setItem(row, 2, new QTableWidgetItem(data));
+    }
+}
+
+std::string TfrmRegistryEditor::SelectedValue() const {
+    const int row = values_->currentRow();
+    return row < 0 ? std::string()
+                   : values_->item(row, 0)->data(kPathRole).toString().toStdString();
+}
+
+bool TfrmRegistryEditor::Check(const TRegError& error) {
+    if (error.Ok()) {
+        return true;
+    }
+    QMessageBox::warning(this, "Registry Editor", QString::fromStdString(error.message));
+    return false;
+}
+
+void TfrmRegistryEditor::OpenAt(const std::string& keyText) {
+    const std::vector<std::string> parts = Parts(keyText);
+    TRootKey root{};
+    if (parts.empty() || !TRegistryNames::ParseRoot(parts[0], root)) {
+        return;
+    }
+    QTreeWidgetItem* node = nullptr;
+    QTreeWidgetItem* computer = keys_->topLevelItem(0);
+    for (int i = 0; i < computer->childCount(); ++i) {
+        if (computer->child(i)->text(0).compare(QString::fromStdString(parts[0]),
+                                                Qt::CaseInsensitive) == 0) {
+            node = computer->child(i);
+        }
+    }
+    for (std::size_t p = 1; node != nullptr && p < parts.size(); ++p) {
+        Fill(node);
+        node->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount() && next == nullptr; ++i) {
+            if (node->child(i)->text(0).compare(QString::fromStdString(parts[p]),
+                                                Qt::CaseInsensitive) == 0) {
+                next = node->child(i);
+            }
+        }
+        if (next == nullptr) {
+            break; // shown as far as it exists
+        }
+        node = next;
+    }
+    if (node != nullptr) {
+        keys_->setCurrentItem(node);
+        keys_->scrollToItem(node);
+    }
+}
+
+bool TfrmRegistryEditor::SetValue(const std::string& name, TRegKind kind, const std::string& text) {
+    TRootKey root{};
+    std::string path;
+    TRegValue value;
+    if (!SplitCurrent(root, path)) {
+        return false;
+    }
+    if (!ValueFromText(name, kind, text, value)) {
+        QMessageBox::warning(this, "Registry Editor",
+                             "The data is not valid for " + KindName(kind) + ".");
+        return false;
+    }
+    const bool ok = Check(registry_.WriteValue(root, path, value));
+    ShowValues();
+    return ok;
+}
+
+bool TfrmRegistryEditor::DeleteValue(const std::string& name) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return false;
+    }
+    const bool ok = Check(registry_.DeleteValue(root, path, name));
+    ShowValues();
+    return ok;
+}
+
+bool TfrmRegistryEditor::RenameValue(const std::string& from, const std::string& to) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path) || from == to) {
+        return false;
+    }
+    const auto value = registry_.ReadValue(root, path, from);
+    if (!Check({value.status, value.message})) {
+        return false;
+    }
+    const auto taken = registry_.ReadValue(root, path, to);
+    if (taken.Ok()) {
+        QMessageBox::warning(this, "Registry Editor",
+                             "A value named " + QString::fromStdString(to) + " exists already.");
+        return false;
+    }
+    TRegValue renamed = value.value;
+    renamed.name = to;
+    TRegChange write{TRegChange::Op::SetValue, root, path, renamed};
+    TRegValue old;
+    old.name = from;
+    TRegChange remove{TRegChange::Op::DeleteValue, root, path, old};
+    const bool ok = Check(registry_.Apply({write, remove}));
+    ShowValues();
+    return ok;
+}
+
+bool TfrmRegistryEditor::AddKey(const std::string& name) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path) || name.empty() || name.find('\\') != std::string::npos) {
+        return false;
+    }
+    const std::string key = CurrentKey();
+    if (!Check(registry_.CreateKey(root, path.empty() ? name : path + "\\" + name))) {
+        return false;
+    }
+    QTreeWidgetItem* node = keys_->currentItem();
+    node->setData(0, kFilledRole, false);
+    Fill(node);
+    OpenAt(key + "\\" + name);
+    return true;
+}
+
+bool TfrmRegistryEditor::DeleteKey() {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path) || path.empty()) {
+        return false; // a root stays
+    }
+    if (!Check(registry_.DeleteKey(root, path))) {
+        return false;
+    }
+    QTreeWidgetItem* node = keys_->currentItem();
+    QTreeWidgetItem* parent = node->parent();
+    keys_->setCurrentItem(parent);
+    delete node;
+    return true;
+}
+
+bool TfrmRegistryEditor::ImportFile(const std::string& file) {
+    try {
+        const std::vector<TRegChange> changes = TRegFile::ParseFile(TFilePaths::ToPath(file));
+        const bool ok = Check(registry_.Apply(changes));
+        const std::string key = CurrentKey();
+        QTreeWidgetItem* computer = keys_->topLevelItem(0);
+        for (int i = 0; i < computer->childCount(); ++i) {
+            QTreeWidgetItem* rootNode = computer->child(i);
+            rootNode->setData(0, kFilledRole, false);
+            qDeleteAll(rootNode->takeChildren());
+            new QTreeWidgetItem(rootNode);
+        }
+        OpenAt(key);
+        ShowValues();
+        return ok;
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, "Registry Editor",
+                             QString::fromStdString(file + ": " + error.what()));
+        return false;
+    }
+}
+
+bool TfrmRegistryEditor::ExportKey(const std::string& file) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return false;
+    }
+    try {
+        const auto text = TRegFile::ExportKey(registry_, root, path, TRegFileFormat::Version5);
+        if (!Check({text.status, text.message})) {
+            return false;
+        }
+        TRegFile::SaveText(TFilePaths::ToPath(file), text.value, TRegFileFormat::Version5);
+        return true;
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, "Registry Editor",
+                             QString::fromStdString(file + ": " + error.what()));
+        return false;
+    }
+}
+
+void TfrmRegistryEditor::closeEvent(QCloseEvent* event) {
+    const std::string key = CurrentKey();
+    if (!key.empty()) {
+        registry_.WriteValue(TRootKey::CurrentUser, kEditorKey,
+                             TRegValue::FromString("LastKey", key));
+    }
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace driftscope
