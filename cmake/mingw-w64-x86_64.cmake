@@ -27,6 +27,9 @@ if(DRIFTSCOPE_WIN32_PREFIX)
 endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release builds at -O2: GCC 12 reports false -Wrestrict faults on string concatenation at -O3.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Release flags")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Release flags")
 set(ZLIB_USE_STATIC_LIBS ON)
 # Test programs and scripts run the .exe files through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "Runs Windows programs on this machine")

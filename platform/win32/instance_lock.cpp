@@ -17,6 +17,7 @@ TInstanceLock::TInstanceLock(std::unique_ptr<THeld> held) : held_(std::move(held
 
 std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(std::string_view name) {
     auto held = std::make_unique<THeld>();
+    SetLastError(ERROR_SUCCESS);
     held->mutex = win32::OwnHandle(
         CreateMutexW(nullptr, FALSE, win32::Wide("Local\\" + std::string(name)).c_str()));
     const DWORD error = GetLastError();

@@ -7,6 +7,8 @@
 
 #include <wininet.h>
 
+#include <charconv>
+
 namespace driftscope {
 namespace {
 
@@ -68,7 +70,10 @@ public:
         if (const std::size_t colon = host.rfind(':');
             colon != std::string::npos && host.find(':') == colon) {
             name = host.substr(0, colon);
-            port = static_cast<INTERNET_PORT>(std::stoul("0" + host.substr(colon + 1)));
+            const std::string_view digits = std::string_view(host).substr(colon + 1);
+            unsigned number = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            port = static_cast<INTERNET_PORT>(number);
         }
         connection_.reset(InternetConnectW(session_.get(), win32::Wide(name).c_str(), port,
                                            win32::Wide(user).c_str(), win32::Wide(password).c_str(),

@@ -10,6 +10,7 @@
 #include "platform/process_info.h"
 #include "platform/process_list.h"
 #include "platform/registry.h"
+#include "platform/registry_file.h"
 #include "values/text_utilities.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +317,50 @@ TEST(Win32InstanceLock, OneHolderAtATime) {
     EXPECT_FALSE(TInstanceLock::Acquire("driftscope_test_lock"));
     first.reset();
     EXPECT_TRUE(TInstanceLock::Acquire("driftscope_test_lock"));
+}
+
+TEST(Win32RegFile, ABackupReadsBackInTheSystemsEditor) {
+    // The system's editor runs as a process of its own, which no redirected root reaches:
+    // the key is a fresh one below the real HKEY_CURRENT_USER, removed at the end.
+    const std::string key =
+        "Software\\DriftscopeTests\\Backup" + std::to_string(TProcessInfo::CurrentProcessId());
+    const auto registry = OpenSystemRegistry();
+    IRegistry& reg = *registry;
+    const std::vector<TRegValue> written{
+        TRegValue::FromString("", "default"),
+        TRegValue::FromString("Grüße", "€ \"quoted\" \\ back"),
+        TRegValue::FromString("Path", "%SystemRoot%\\x", TRegKind::ExpandString),
+        TRegValue::FromDword("Count", 0xDEADBEEF),
+        TRegValue::FromQword("Big", 1ull << 40),
+        TRegValue::FromBinary("Bytes", std::vector<std::uint8_t>(100, 0xAB)),
+        TRegValue::FromMultiString("List", {"one", "zwei"}),
+    };
+    for (const TRegValue& v : written) {
+        ASSERT_TRUE(reg.WriteValue(HKCU, key, v).Ok()) << v.name;
+    }
+    ASSERT_TRUE(reg.WriteValue(HKCU, key + "\\Sub", TRegValue::FromDword("inner", 1)).Ok());
+    const auto sorted = [&reg](const std::string& path) {
+        auto values = reg.EnumValues(HKCU, path).value;
+        std::sort(values.begin(), values.end(), [](const TRegValue& a, const TRegValue& b) {
+            return a.name < b.name;
+        });
+        return values;
+    };
+    const auto before = sorted(key);
+
+    const auto text = TRegFile::ExportKey(reg, HKCU, key, TRegFileFormat::Version5);
+    ASSERT_TRUE(text.Ok()) << text.message;
+    const auto file = std::filesystem::temp_directory_path() / "driftscope_backup_test.reg";
+    TRegFile::SaveText(file, text.value, TRegFileFormat::Version5);
+    ASSERT_TRUE(reg.DeleteKey(HKCU, key).Ok());
+    const auto imported =
+        CreateSystemLauncher()->Run({"reg.exe", "import", TFilePaths::ToText(file)}, true, {});
+    std::filesystem::remove(file);
+    ASSERT_TRUE(imported.Ok()) << imported.message;
+    EXPECT_EQ(imported.value, 0);
+
+    EXPECT_EQ(sorted(key), before);
+    EXPECT_EQ(reg.ReadValue(HKCU, key + "\\Sub", "inner").value.AsDword(), 1u);
+    reg.DeleteKey(HKCU, key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\DriftscopeTests");
 }
