@@ -26,7 +26,8 @@ for s in "${sources[@]}"; do
     fi
     versions+="$s $v"$'\n'
 done
-stamp="$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'"$versions"
+# Without its last line break, which reading the stamp back drops.
+stamp="$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'"${versions%$'\n'}"
 if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$stamp" ]; then
     echo "Windows dependencies up to date in $prefix"
     exit 0
