@@ -18,7 +18,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRIFTSCOPE_GUI=ON -DDRIFTSCOPE_WERROR=ON -DDRIFTSCOPE_TESTS=ON -DDRIFTSCOPE_FUZZ=OFF \
     -DDRIFTSCOPE_BENCH=OFF
 # The engine's tests already ran above: only the program and the GUI tests are built here.
-cmake --build build -j "$jobs" --target driftscope driftscope-reg driftscope_gui_tests
+cmake --build build -j "$jobs" --target driftscope driftscope-reg driftscope-regedit driftscope_gui_tests
 ctest --test-dir build -L gui -j "$jobs" --output-on-failure
 
 # Windows: the cross build and its tests under Wine, where this machine can install the

@@ -71,6 +71,29 @@ private slots:
         QCOMPARE(editor.Values()->rowCount(), 5);
     }
 
+    void findWalksKeysValueNamesAndTextDataInOrder() {
+        TFakeRegistry registry;
+        registry.WriteValue(TRootKey::CurrentUser, "Software\\A",
+                            TRegValue::FromString("path", "/opt/Needle/bin"));
+        registry.WriteValue(TRootKey::CurrentUser, "Software\\B\\needleKey",
+                            TRegValue::FromDword("n", 1));
+        registry.WriteValue(TRootKey::LocalMachine, "Software\\C",
+                            TRegValue::FromString("NEEDLE", "x"));
+        TfrmRegistryEditor editor(registry);
+        QVERIFY(editor.Find("needle"));
+        QCOMPARE(QString::fromStdString(editor.CurrentKey()),
+                 QString("HKEY_CURRENT_USER\\Software\\A"));
+        QCOMPARE(editor.Values()->currentRow(), 0);
+        QVERIFY(editor.Find("needle"));
+        QCOMPARE(QString::fromStdString(editor.CurrentKey()),
+                 QString("HKEY_CURRENT_USER\\Software\\B\\needleKey"));
+        QVERIFY(editor.Find("needle"));
+        QCOMPARE(QString::fromStdString(editor.CurrentKey()),
+                 QString("HKEY_LOCAL_MACHINE\\Software\\C"));
+        QVERIFY2(!editor.Find("needle"), "nothing after the last");
+        QVERIFY(!editor.Find("absent"));
+    }
+
     void keysImportExportAndTheLastKey() {
         TFakeRegistry registry;
         registry.CreateKey(TRootKey::LocalMachine, "Software\\Vendor\\App");

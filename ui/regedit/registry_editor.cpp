@@ -2,6 +2,7 @@
 
 #include "platform/file_paths.h"
 #include "platform/registry_file.h"
+#include "values/text_utilities.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,10 +12,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 namespace driftscope {
@@ -143,6 +146,19 @@ void TfrmRegistryEditor::BuildCommands() {
             }
         });
     }
+    edit->addSeparator();
+    QAction* find = edit->addAction("&Find...", this, [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, "Find", "Find what:", QLineEdit::Normal,
+                                                   QString::fromStdString(lastFind_), &ok);
+        if (ok) {
+            Find(text.toStdString());
+        }
+    });
+    find->setShortcut(QKeySequence::Find);
+    QAction* next = edit->addAction("Find &Next", this, [this] { Find(lastFind_); });
+    next->setShortcut(QKeySequence(Qt::Key_F3));
+    edit->addSeparator();
     edit->addAction("&Rename Value", this, [this] {
         const std::string from = SelectedValue();
         bool ok = false;
@@ -506,6 +522,72 @@ bool TfrmRegistryEditor::ExportKey(const std::string& file) {
                              QString::fromStdString(file + ": " + error.what()));
         return false;
     }
+}
+
+bool TfrmRegistryEditor::Matches(TRootKey root, const std::string& path, const std::string& name,
+                                 const std::string& needle, std::string& valueFound) {
+    if (TTextUtilities::FoldCase(name).find(needle) != std::string::npos) {
+        return true;
+    }
+    const auto values = registry_.EnumValues(root, path);
+    for (const TRegValue& value : values.Ok() ? values.value : std::vector<TRegValue>{}) {
+        const bool text = value.kind == TRegKind::String || value.kind == TRegKind::ExpandString ||
+                          value.kind == TRegKind::MultiString;
+        if (TTextUtilities::FoldCase(value.name).find(needle) != std::string::npos ||
+            (text && TTextUtilities::FoldCase(DataText(value)).find(needle) != std::string::npos)) {
+            valueFound = value.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TfrmRegistryEditor::Find(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    lastFind_ = text;
+    const std::string needle = TTextUtilities::FoldCase(text);
+    const std::string start = TTextUtilities::FoldCase(CurrentKey());
+    bool passed = start.empty();
+    std::string found;
+    std::string valueFound;
+    // Depth first, keys in the store's order, from the key after the one shown.
+    const std::function<bool(TRootKey, const std::string&, const std::string&, const std::string&)>
+        visit = [&](TRootKey root, const std::string& keyText, const std::string& path,
+                    const std::string& name) {
+            if (passed && Matches(root, path, name, needle, valueFound)) {
+                found = keyText;
+                return true;
+            }
+            if (!passed && TTextUtilities::FoldCase(keyText) == start) {
+                passed = true;
+            }
+            const auto children = registry_.EnumKeys(root, path);
+            for (const std::string& child :
+                 children.Ok() ? children.value : std::vector<std::string>{}) {
+                if (visit(root, keyText + "\\" + child, path.empty() ? child : path + "\\" + child,
+                          child)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+    for (const TRootKey root : kShownRoots) {
+        const std::string rootName = TRegistryNames::RootName(root);
+        if (visit(root, rootName, "", rootName)) {
+            OpenAt(found);
+            for (int row = 0; row < values_->rowCount() && !valueFound.empty(); ++row) {
+                if (values_->item(row, 0)->data(kPathRole).toString().toStdString() == valueFound) {
+                    values_->selectRow(row);
+                }
+            }
+            statusBar()->clearMessage();
+            return true;
+        }
+    }
+    statusBar()->showMessage("Finished searching the registry.");
+    return false;
 }
 
 void TfrmRegistryEditor::closeEvent(QCloseEvent* event) {

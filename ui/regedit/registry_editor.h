@@ -46,6 +46,9 @@ public:
     bool DeleteKey();
     bool ImportFile(const std::string& file);
     bool ExportKey(const std::string& file);
+    // Finds the next key after the one shown whose name, or one of whose value names or
+    // string data, holds the text (any case), and shows it; false when none does.
+    bool Find(const std::string& text);
     QTableWidget* Values() const { return values_; }
     QTreeWidget* Keys() const { return keys_; }
 
@@ -59,6 +62,10 @@ private:
     bool Check(const TRegError& error);
     bool SplitCurrent(TRootKey& root, std::string& path) const;
     std::string SelectedValue() const;
+    bool Matches(TRootKey root, const std::string& path, const std::string& name,
+                 const std::string& needle, std::string& valueFound);
+
+    std::string lastFind_;
 
     IRegistry& registry_;
     QTreeWidget* keys_ = nullptr;
