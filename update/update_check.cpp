@@ -106,23 +106,24 @@ bool TUpdateCheck::CheckForNewVersion(std::string& versionText, TProgress* progr
     return AskServer(versionText, progress, server) == TUpdateAnswer::Newer;
 }
 
-TUpdateAnswer TUpdateCheck::CheckForUpdate(bool silent, TProgress* progress,
-                                           const TUpdateServer& server) {
-    const std::string& title = Services().title;
+bool TUpdateCheck::MayProceed(bool silent) {
     if (!silent &&
         TMessageDialog::ShowMessageDialog(
-            "This action will determine if an updated version of " + title +
+            "This action will determine if an updated version of " + Services().title +
                 " is available.  An internet connection is required for this action.  Do you "
                 "wish to proceed?",
             TMsgKind::Confirmation, mbYes | mbNo, mrYes, 5) != mrYes) {
-        return TUpdateAnswer::Failed;
+        return false;
     }
     if (!Services().Network().IsOnline()) {
         Warn("No connection to the Internet is currently available.");
-        return TUpdateAnswer::Failed;
+        return false;
     }
-    std::string version;
-    const TUpdateAnswer answer = AskServer(version, progress, server);
+    return true;
+}
+
+void TUpdateCheck::TellAnswer(TUpdateAnswer answer, const std::string& version, bool silent) {
+    const std::string& title = Services().title;
     if (answer == TUpdateAnswer::Newer) {
         const std::string home = TMaker::kHomePage;
         if (TMessageDialog::ShowMessageDialog(
@@ -141,6 +142,16 @@ TUpdateAnswer TUpdateCheck::CheckForUpdate(bool silent, TProgress* progress,
                                               title + ": " + version + ".",
                                           TMsgKind::Information, mbOK, mrOk);
     }
+}
+
+TUpdateAnswer TUpdateCheck::CheckForUpdate(bool silent, TProgress* progress,
+                                           const TUpdateServer& server) {
+    if (!MayProceed(silent)) {
+        return TUpdateAnswer::Failed;
+    }
+    std::string version;
+    const TUpdateAnswer answer = AskServer(version, progress, server);
+    TellAnswer(answer, version, silent);
     return answer;
 }
 

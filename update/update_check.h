@@ -33,6 +33,10 @@ public:
     // it never claims that the running version is the newest.
     static TUpdateAnswer CheckForUpdate(bool silent, TProgress* progress,
                                         const TUpdateServer& server = TUpdateServer::Maker());
+    // Its steps, for a window that shows its progress window only around the download: the
+    // question (unless silent) and the connection test; then, after AskServer, the answer.
+    static bool MayProceed(bool silent);
+    static void TellAnswer(TUpdateAnswer answer, const std::string& version, bool silent);
 };
 
 } // namespace driftscope

@@ -45,9 +45,16 @@ void TWindowCommands::AfterShow(TfrmMain& window) {
 }
 
 void TWindowCommands::CheckForUpdate(TfrmMain& window, bool silent) {
-    TfrmProgress::Run(&window, true, [silent](TProgress& progress) {
-        TUpdateCheck::CheckForUpdate(silent, &progress);
+    // The progress window shows only around the download, not behind the question.
+    if (!TUpdateCheck::MayProceed(silent)) {
+        return;
+    }
+    std::string version;
+    TUpdateAnswer answer = TUpdateAnswer::Failed;
+    TfrmProgress::Run(&window, true, [&](TProgress& progress) {
+        answer = TUpdateCheck::AskServer(version, &progress, TUpdateServer::Maker());
     });
+    TUpdateCheck::TellAnswer(answer, version, silent);
 }
 
 } // namespace driftscope
