@@ -1,3 +1,4 @@
+#include "base/registry_values.h"
 #include "gui_tests.h"
 #include "platform/fake/fake_launcher.h"
 #include "ui/mainwindow/item_window.h"
@@ -8,6 +9,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -123,6 +125,29 @@ private slots:
         QCOMPARE(QString::fromStdString(rows.AsString("value")),
                  grid->model()->index(1, first).data().toString());
         QCOMPARE(details->Grid()->Tag(), grid->Tag());
+    }
+
+    void theRecycleBinPictureShowsWithTheBoxAndOpensTheBin() {
+        TWindowFixture fixture;
+        TFakeLauncher launcher;
+        const TLauncherScope withLauncher(launcher);
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idTemp));
+        auto* box = window.findChild<QCheckBox*>("chkUseRecycleBin");
+        auto* picture = window.findChild<QLabel*>("imgRecycleBin");
+        QVERIFY(box != nullptr && picture != nullptr);
+        box->setChecked(true);
+        QVERIFY(picture->isVisible());
+        QCOMPARE(picture->toolTip(), QString("Open Recycle Bin"));
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(launcher.runs.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(launcher.runs[0].back()), QString("trash:///"));
+        box->setChecked(false);
+        QVERIFY(!picture->isVisible());
+        QVERIFY(!TRegistryValues::ReadBoolValue(TRootKey::CurrentUser, Services().SettingsPath(),
+                                                true, "useRecycleBin"));
     }
 
     void invertSelectionTogglesEveryRowOfGridsThatAllowSeveral() {

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/item_view.h"
 
+#include "actions/launch_manager.h"
 #include "base/file_utilities.h"
 #include "base/registry_values.h"
 #include "base/services.h"
@@ -9,6 +10,10 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QMouseEvent>
+
+#include <functional>
+#include <utility>
 
 namespace driftscope {
 
@@ -20,6 +25,27 @@ QLabel* IconLabel(QWidget* parent, int iconIndex) {
     label->setPixmap(TQtTheme::Icon(iconIndex));
     return label;
 }
+
+// A picture that runs a command when clicked.
+class TClickablePicture final : public QLabel {
+public:
+    TClickablePicture(QWidget* parent, int iconIndex, std::function<void()> onClick)
+        : QLabel(parent), onClick_(std::move(onClick)) {
+        setFixedSize(16, 16);
+        setPixmap(TQtTheme::Icon(iconIndex));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            onClick_();
+        }
+    }
+
+private:
+    std::function<void()> onClick_;
+};
 
 // A part of a view: panels stacked top to bottom without gaps.
 QWidget* Part(QWidget* parent, QVBoxLayout*& layout) {
@@ -140,11 +166,16 @@ void TItemView::BuildItem(TMainModel& model) {
         recycle->setObjectName("chkUseRecycleBin");
         recycle->setChecked(TRegistryValues::ReadBoolValue(
             TRootKey::CurrentUser, Services().SettingsPath(), true, "useRecycleBin"));
-        connect(recycle, &QCheckBox::toggled, recycle, [](bool on) {
+        auto* picture = new TClickablePicture(bar, TIconManager::RecycleBinIconIndex(),
+                                              [] { TLaunchManager::OpenRecycleBin(); });
+        picture->setObjectName("imgRecycleBin");
+        picture->setToolTip("Open Recycle Bin");
+        picture->setVisible(recycle->isChecked());
+        connect(recycle, &QCheckBox::toggled, recycle, [picture](bool on) {
             TRegistryValues::WriteBoolValue(TRootKey::CurrentUser, Services().SettingsPath(), on,
                                             "useRecycleBin");
+            picture->setVisible(on);
         });
-        auto* picture = IconLabel(bar, TIconManager::RecycleBinIconIndex());
         auto* row = static_cast<QHBoxLayout*>(bar->layout());
         row->insertWidget(0, picture);
         row->insertWidget(0, recycle);
