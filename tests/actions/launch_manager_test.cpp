@@ -1,7 +1,9 @@
 #include "../app/app_fixture.h"
 #include "actions/launch_manager.h"
+#include "actions/misc_utilities.h"
 #include "base/maker.h"
 #include "platform/fake/fake_launcher.h"
+#include "platform/fake/fake_process_list.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +248,32 @@ TEST_F(LaunchManagerTest, TheShippedHelpPageHasAnAnchorForEveryTopic) {
     for (const std::string& topic : topics) {
         EXPECT_NE(text.find("id=\"" + topic + "\""), std::string::npos) << topic;
     }
+}
+
+TEST_F(LaunchManagerTest, MiscUtilitiesReadTheEditorsKeyTheProcessListAndUnregister) {
+    EXPECT_EQ(TMiscUtilities::RegeditLastKey(), "");
+    registry->WriteValue(TRootKey::CurrentUser, TLaunchManager::kRegeditKey,
+                         TRegValue::FromString("LastKey", "HKEY_USERS\\x"));
+    EXPECT_EQ(TMiscUtilities::RegeditLastKey(), "HKEY_USERS\\x");
+
+    TFakeProcessList processes;
+    adjust = [&](TServices& s) {
+        s.launcher = &launcher;
+        s.processes = &processes;
+    };
+    Install();
+    processes.processes = {{1, "/usr/bin/iexplore.exe.sh"}, {2, "C:\\Program Files\\x\\a.exe"}};
+    EXPECT_FALSE(TMiscUtilities::IsInternetExplorerRunning());
+    processes.processes.push_back({3, "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE"});
+    EXPECT_TRUE(TMiscUtilities::IsInternetExplorerRunning());
+
+    EXPECT_TRUE(TMiscUtilities::UnregisterServer("/x/a b.dll"));
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(launcher.runs[0], (TArgs{"regsvr32", "/u", "/s", "/x/a b.dll"}));
+    launcher.exitCode = 3;
+    EXPECT_FALSE(TMiscUtilities::UnregisterServer("/x/a.dll"));
+    EXPECT_EQ(ui.errors.size(), 1u);
+    launcher.missing = {"regsvr32"};
+    EXPECT_FALSE(TMiscUtilities::UnregisterServer("/x/a.dll"));
+    EXPECT_EQ(ui.errors.size(), 1u) << "a program that cannot start is not reported";
 }
