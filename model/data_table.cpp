@@ -556,11 +556,16 @@ void TDataTable::SortRows(std::vector<std::uint32_t>::iterator first,
     for (auto it = first; it != last; ++it) {
         keyed.push_back({SortKey(text(*it), shared), *it});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
+    // The rows come in ascending numbers, so ties broken by the number keep their order as
+    // a stable sort would, without its buffer.
+    std::sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
         if (a.key != b.key) {
             return descending_ ? a.key > b.key : a.key < b.key;
         }
-        return RowLess(a.row, b.row);
+        if (RowLess(a.row, b.row)) {
+            return true;
+        }
+        return !RowLess(b.row, a.row) && a.row < b.row;
     });
     for (const TKeyed& k : keyed) {
         *first++ = k.row;

@@ -288,7 +288,7 @@ private:
     bool Editing() const { return state_ == TTableState::Insert || state_ == TTableState::Edit; }
     void CheckField(int field) const;
     void EnsureOrder() const;
-    // Sorts row numbers stably by the active order.
+    // Sorts row numbers, which come in ascending order, stably by the active order.
     void SortRows(std::vector<std::uint32_t>::iterator first,
                   std::vector<std::uint32_t>::iterator last) const;
     bool RowLess(std::uint32_t a, std::uint32_t b) const;
