@@ -153,10 +153,10 @@ awk '{ t[$1] = $2 } END {
     printf "reports    50,000 differences: text %.2f s, HTML %.2f s (%.2fx), workbook %.2f s (%.2fx)\n",
         t["text"], t["/html"], t["/html"] / t["text"], t["/xls"], t["/xls"] / t["text"] }' "$work/reports"
 
-# The whole catalogue of this machine, without the generated item.
+# The whole catalogue of this machine, without the generated item (every item must succeed).
 "$reg" delete 'HKEY_CURRENT_USER\Software\Driftscope\custom\Tree' >/dev/null
 : >"$work/r"
 for ((i = 0; i < runs; i++)); do
-    timed "$(seq -s ' ' 0 255)" "$program" /b:0 >>"$work/r"
+    timed "0" "$program" /b:0 >>"$work/r"
 done
 echo "catalogue  /b:0 $(cut -d' ' -f1 "$work/r" | median) s"
