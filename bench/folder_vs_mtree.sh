@@ -2,7 +2,7 @@
 # Times the real program against mtree (Debian's mtree-netbsd) on one generated tree, the two
 # run in turn, and prints medians and ratios:
 #   snapshot   driftscope /b:NAME                 vs  mtree -c -k type,size,time,mode
-#   compare    driftscope /c:NAME /diffAsErrors   vs  mtree -f SPEC (after 1,000 files were
+#   compare    driftscope /c:NAME /diffAsErrors   vs  mtree -f MANIFEST (after 1,000 files were
 #              added, 1,000 removed and 1,000 modified; both counts are checked)
 #   reports    /c:NAME with 50,000 differences: text, /html and /xls
 #   catalogue  driftscope /b:0 of this machine
@@ -94,7 +94,7 @@ duel() {
 
 cd "$work"
 # Snapshot: each run writes a new baseline; only the latest is compared later.
-duel snapshot 0 0 "exec '$program' /b:Tree" "exec mtree -c -k $keys -p '$tree' > '$work/spec'"
+duel snapshot 0 0 "exec '$program' /b:Tree" "exec mtree -c -k $keys -p '$tree' > '$work/manifest'"
 
 # Changes: 1,000 added, 1,000 removed, 1,000 modified (a byte more, a later date).
 python3 - "$tree" <<'EOF'
@@ -121,10 +121,10 @@ for part in "Items Added Since Baseline  (1000)" "Items Removed Since Baseline  
     grep -q "$part" "$report" || { echo "the report lacks: $part" >&2; exit 1; }
 done
 echo "compare: driftscope exit $found (255 caps $driftscope_expected); counts in the report checked"
-mtree_changes=$(mtree -f "$work/spec" -k $keys -p "$tree" 2>&1 | grep -c -E 'extra|missing|changed' || true)
+mtree_changes=$(mtree -f "$work/manifest" -k $keys -p "$tree" 2>&1 | grep -c -E 'extra|missing|changed' || true)
 echo "compare: mtree lines naming a change: $mtree_changes"
 duel compare "255" "0 1 2" "exec '$program' /c:Tree /diffAsErrors" \
-    "exec mtree -f '$work/spec' -k $keys -p '$tree'"
+    "exec mtree -f '$work/manifest' -k $keys -p '$tree'"
 
 # Reports of 50,000 differences: a fresh baseline, then 50,000 files removed.
 "$program" /b:Tree >/dev/null 2>&1

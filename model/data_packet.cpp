@@ -39,36 +39,15 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Length of a valid UTF-8 sequence at `i`, or 0; `xmlChar` tells whether XML may carry it.
 std::size_t Utf8Length(std::string_view s, std::size_t i, bool& xmlChar) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
     char32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
+    const std::size_t len = TTextUtilities::DecodeUtf8(s, i, cp);
+    if (len == 0) {
         return 0;
     }
-    if (i + len > s.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     const bool notXml =
         (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
     xmlChar = !notXml;
-    return overlong ? 0 : len;
+    return len;
 }
 
 bool IsXmlName(std::string_view name) {

@@ -106,34 +106,14 @@ std::size_t StoredLength(std::string_view s, std::size_t i) {
         const bool escapeLike = b0 == '\\' && s.substr(i + 1, 2) == "x{";
         return control || escapeLike ? 0 : 1;
     }
-    std::size_t len = 0;
     char32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
+    const std::size_t len = TTextUtilities::DecodeUtf8(s, i, cp);
+    if (len == 0) {
         return 0;
     }
-    if (i + len > s.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     const bool forbidden =
         (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
-    return overlong || forbidden ? 0 : len;
+    return forbidden ? 0 : len;
 }
 
 int HexDigit(char c) {
@@ -417,6 +397,39 @@ std::string TTextUtilities::RawText(std::string_view stored) {
         out.push_back(stored[i]);
     }
     return out;
+}
+
+std::size_t TTextUtilities::DecodeUtf8(std::string_view s, std::size_t i, char32_t& codePoint) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) {
+        return 0; // overlong
+    }
+    codePoint = cp;
+    return len;
 }
 
 } // namespace driftscope

@@ -43,6 +43,10 @@ public:
     static std::string_view Trim(std::string_view text);
     // Appends one code point as UTF-8.
     static void AppendUtf8(std::string& out, char32_t codePoint);
+    // The length of the multi-byte UTF-8 sequence at `i` with its code point, or 0 when none
+    // starts there (a lone or cut sequence, an overlong form). Surrogates and code points past
+    // U+10FFFF come back for the caller to judge.
+    static std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& codePoint);
     static std::vector<std::string> Split(std::string_view text, char separator);
     // Replaces every occurrence of `pattern`, compared without regard to case.
     static std::string ReplaceAllText(std::string_view text, std::string_view pattern,
