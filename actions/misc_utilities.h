@@ -1,12 +1,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace driftscope {
 
-// System helpers of the launch manager's family that are not registry backups.
+// System helpers of the launch manager's family.
 class TMiscUtilities {
 public:
+    // Registry backups (registry_backup.cpp), written by the program itself in the registry
+    // editor's version 5 format (UTF-16LE). A key that does not exist gives a valid export
+    // without keys. False, after the error handler heard why, when the file was not written.
+    static bool ExportRegistryKey(std::string_view keyText, const std::string& file);
+    // The twelve Run-type keys, each into its own backup file; stops at the first failure
+    // and answers false then.
+    static bool BackupRunKeys();
+    // The keys BackupRunKeys exports, for messages.
+    static std::string RunBackupKeysText();
+
     // The key the registry editor last showed ("LastKey" of its own key, read only); empty
     // when there is none.
     static std::string RegeditLastKey();

@@ -540,6 +540,27 @@ TRegResult<std::string> TRegFile::ExportKey(IRegistry& registry, TRootKey root,
     return r;
 }
 
+TRegResult<std::string> TRegFile::ExportValues(TRootKey root, std::string_view path,
+                                               const std::vector<TRegValue>& values,
+                                               TRegFileFormat format) {
+    using R = TRegResult<std::string>;
+    const std::string keyText = std::string(TRegistryNames::RootName(root)) +
+                                (path.empty() ? "" : "\\" + std::string(path));
+    if (format == TRegFileFormat::Regedit4 && !FitsWindows1252(keyText)) {
+        const TRegError e = NotInWindows1252("The key name " + keyText);
+        return R::Error(e.status, e.message);
+    }
+    R r;
+    r.value = "[" + keyText + "]\r\n";
+    for (const TRegValue& v : values) {
+        if (const TRegError e = AppendValue(r.value, v, format, keyText); !e.Ok()) {
+            return R::Error(e.status, e.message);
+        }
+    }
+    r.value += "\r\n";
+    return r;
+}
+
 void TRegFile::SaveText(const std::filesystem::path& file, std::string_view text,
                         TRegFileFormat format) {
     std::string bytes;

@@ -41,6 +41,10 @@ public:
     // an expandable or multiple string it cannot hold fails the export (Failed).
     static TRegResult<std::string> ExportKey(IRegistry& registry, TRootKey root,
                                              std::string_view path, TRegFileFormat format);
+    // One key's section holding only the given values (no header line, no subkeys).
+    static TRegResult<std::string> ExportValues(TRootKey root, std::string_view path,
+                                                const std::vector<TRegValue>& values,
+                                                TRegFileFormat format);
     // Writes export text to a file in the encoding of the format (REGEDIT4: Windows-1252).
     static void SaveText(const std::filesystem::path& file, std::string_view text,
                          TRegFileFormat format);
