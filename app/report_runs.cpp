@@ -340,6 +340,14 @@ std::string TReportRuns::ExportWizardFileName(TMainModel& model, std::int32_t id
     return ReportsFolder() + ExportName(model, id, headers) + FileExtension(format);
 }
 
+bool TReportRuns::MayReplace(const std::string& fileName, bool chosenWithBrowse) {
+    std::error_code ec;
+    return chosenWithBrowse || !std::filesystem::exists(TFilePaths::ToPath(fileName), ec) ||
+           TMessageDialog::ShowMessageDialog(
+               Filled("%s already exists.  Do you want to replace it?", fileName),
+               TMsgKind::Confirmation, mbYes | mbNo, mrNo) == mrYes;
+}
+
 TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
                                               const TExportWizardChoices& choices,
                                               TProgress* progress) {
@@ -348,10 +356,7 @@ TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
     try {
         std::error_code ec;
         if (std::filesystem::exists(TFilePaths::ToPath(file), ec)) {
-            if (!choices.chosenWithBrowse &&
-                TMessageDialog::ShowMessageDialog(
-                    Filled("%s already exists.  Do you want to replace it?", file),
-                    TMsgKind::Confirmation, mbYes | mbNo, mrNo) != mrYes) {
+            if (!MayReplace(file, choices.chosenWithBrowse)) {
                 return TWizardResult::BackToDialog;
             }
             if (!TFileUtilities::RemoveFile(file, true)) {
@@ -633,6 +638,29 @@ void TReportRuns::CopyViewText(TMainModel& model, std::int32_t id, TLines& out, 
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
+}
+
+std::string TReportRuns::ClipboardText(TMainModel& model, std::int32_t id, bool current,
+                                       bool baseline) {
+    const char* action = current && baseline ? "copy all views to clipboard"
+                         : current           ? "copy current view to clipboard"
+                                             : "copy baseline view to clipboard";
+    const TLogScope log(action);
+    TLines lines;
+    if (current) {
+        CopyViewText(model, id, lines, true);
+    }
+    if (current && baseline) {
+        lines.insert(lines.end(), 2, std::string());
+    }
+    if (baseline) {
+        CopyViewText(model, id, lines, false);
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
 }
 
 bool TReportRuns::EmailBaseline(TMainModel& model, std::int32_t id, const TBaselineNode& node) {

@@ -93,6 +93,10 @@ public:
     static bool ExportComparisonReport(TMainModel& model, int format, const std::string& fileName,
                                        bool append);
 
+    // Whether a run may write `fileName`: it does not exist, the save dialog already asked
+    // about it (`chosenWithBrowse`), or the user says Yes to replacing it.
+    static bool MayReplace(const std::string& fileName, bool chosenWithBrowse);
+
     // The Export wizard's default file: reports folder + export name + extension.
     static std::string ExportWizardFileName(TMainModel& model, std::int32_t id, int format);
     // The Export wizard's Finish for one item: replaces the file (asking first unless the
@@ -109,6 +113,10 @@ public:
 
     // Appends the text of one view of an item (the report page for the report's id).
     static void CopyViewText(TMainModel& model, std::int32_t id, TLines& out, bool current);
+    // The clipboard text of Current View, Baseline View or All Views (both, two empty lines
+    // between): every line ended by CR LF.
+    static std::string ClipboardText(TMainModel& model, std::int32_t id, bool current,
+                                     bool baseline);
     // Mails a baseline file of an item; false when nothing was handed to the mail program.
     static bool EmailBaseline(TMainModel& model, std::int32_t id, const TBaselineNode& node);
 };

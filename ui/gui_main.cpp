@@ -10,6 +10,7 @@
 #include "ui/dialogs/exception_window.h"
 #include "ui/dialogs/splash_window.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/wizards/wizard_commands.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,12 +61,16 @@ int RunInteractive(IUserInterface& ui, TMainModel& model) {
     }
     TfrmMain window(model);
     TWindowCommands::Attach(window);
+    TWizardCommands::Attach(window);
     window.show();
     if (auto* application = dynamic_cast<TApplicationInterface*>(&ui)) {
         application->Server().SetWindow(&window);
     }
     // What follows the first show runs once the window is on the screen.
-    QTimer::singleShot(0, &window, [&window] { TWindowCommands::AfterShow(window); });
+    QTimer::singleShot(0, &window, [&window] {
+        TWindowCommands::AfterShow(window);
+        TWizardCommands::OfferBaselineWizard(window, TDateTimeUtilities::Now());
+    });
     return QApplication::exec();
 }
 

@@ -1,5 +1,6 @@
 // Draws the main window on its general, System Information, custom folder and report views
-// into PNG files (for the README; run by scripts/draw_window.sh under a virtual display).
+// and the comparison run's selection wizard into PNG files (for the README; run by
+// scripts/draw_window.sh under a virtual display).
 #include "app/main_model.h"
 #include "app/startup.h"
 #include "base/services.h"
@@ -11,8 +12,11 @@
 #include "ui/mainwindow/view_commands.h"
 #include "ui/regedit/registry_editor.h"
 #include "ui/widgets/data_grid.h"
+#include "ui/wizards/option_pages.h"
+#include "ui/wizards/selection_wizard.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QTabWidget>
@@ -123,6 +127,21 @@ int main(int argc, char** argv) {
     window.CompareBaseline();
     Save(window, folder, "report");
     window.CloseReport();
+    {
+        // The selection wizard of a comparison run with its options page.
+        TframeComparisonWizard page;
+        page.Generate()->setChecked(true);
+        model.Catalogue().SetAllSelected(false);
+        for (const std::int32_t id :
+             {std::int32_t{idProcesses}, std::int32_t{idEnvironmentVariables}, custom}) {
+            if (TItem* item = model.Catalogue().FindById(id)) {
+                item->selected = true;
+            }
+        }
+        TfrmSelectionWizard wizard(model.Catalogue(), TWizardKind::Comparison, &page, &window);
+        wizard.show();
+        Save(wizard, folder, "comparison-wizard");
+    }
     {
         TfrmRegistryEditor editor(Services().Registry());
         editor.show();

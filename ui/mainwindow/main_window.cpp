@@ -14,6 +14,7 @@
 #include "icons/icon_manager.h"
 #include "reports/grid_layouts.h"
 #include "ui/application/theme.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/widgets/data_grid.h"
@@ -226,6 +227,8 @@ void TfrmMain::BuildCommands() {
     on(NewCommand("actDeleteBaselines", "D&elete Baselines"), [this] { DeleteBaselines(); });
     on(NewCommand("actDeleteAllBaselines", "Dele&te All Baselines"),
        [this] { DeleteAllBaselines(); });
+    on(NewCommand("actEmailBaseline", "Email Baseline"), [this] { EmailBaseline(); });
+    Command("actEmailBaseline")->setEnabled(false);
     on(NewCommand("actCompareBaseline", "C&ompare Baseline", QKeySequence(Qt::Key_F8)),
        [this] { CompareBaseline(); });
     on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] {
@@ -644,6 +647,7 @@ void TfrmMain::SetCommandStates(std::int32_t id, bool itemNodeSelected) {
     const TCommandStates states = TWindowState::CommandStates(model_, id, itemNodeSelected);
     Command("actCreateBaseline")->setEnabled(states.createBaseline);
     Command("actDeleteBaseline")->setEnabled(states.deleteBaseline);
+    Command("actEmailBaseline")->setEnabled(states.deleteBaseline);
     Command("actCompareBaseline")->setEnabled(states.compareBaseline);
     Command("actDeleteBaselines")->setEnabled(states.deleteBaselines);
     Command("actDeleteBaselines")->setVisible(states.deleteBaselinesVisible);
@@ -722,9 +726,9 @@ void TfrmMain::CreateBaseline() {
     if (TItemView* view = ViewOf(id); view != nullptr && item != nullptr && !item->baselineLoaded) {
         view->ConfigureGrids(false);
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool created = model_.CreateBaseline(id, nullptr);
-    QApplication::restoreOverrideCursor();
+    bool created = false;
+    TfrmProgress::Run(this, true,
+                      [&](TProgress& progress) { created = model_.CreateBaseline(id, &progress); });
     if (created) {
         // The new baseline is loaded: select its node.
         QTreeWidgetItem* node = TreeOf(id)->ItemNode(id);
@@ -847,9 +851,10 @@ void TfrmMain::CompareBaseline() {
     report->SetReportIcon(TIconManager::ItemIconIndex(*item));
     pages_->setTabIcon(idReport, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(*item))));
     ShowItemPage(idReport);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = model_.CompareItem(id, &chosen, nullptr, true);
-    QApplication::restoreOverrideCursor();
+    int result = -1;
+    TfrmProgress::Run(this, true, [&](TProgress& progress) {
+        result = model_.CompareItem(id, &chosen, &progress, true);
+    });
     report->ConfigureGrids(true);
     report->Render();
     report->SetInitialHeights(std::max(200, pages_->height() - 30));
@@ -880,10 +885,35 @@ void TfrmMain::RefreshShownItem() {
     if (model_.Catalogue().FindById(id) == nullptr) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    model_.RefreshItem(id, nullptr);
-    QApplication::restoreOverrideCursor();
-    SetCommandStates(id, TNavigationTree::BaselineOf(TreeOf(id)->currentItem()) < 0);
+    TfrmProgress::Run(this, true, [&](TProgress& progress) { model_.RefreshItem(id, &progress); });
+    UpdateCommandStates();
+}
+
+void TfrmMain::UpdateCommandStates() {
+    const std::int32_t id = shownPage_;
+    if (model_.Catalogue().FindById(id) != nullptr) {
+        SetCommandStates(id, TNavigationTree::BaselineOf(TreeOf(id)->currentItem()) < 0);
+    }
+}
+
+void TfrmMain::EmailBaseline() {
+    const std::int32_t id = shownPage_;
+    const TItemViewState* state = model_.View(id);
+    QTreeWidgetItem* node = TreeOf(id)->currentItem();
+    if (state == nullptr || node == nullptr || TNavigationTree::IdOf(node) != id) {
+        return;
+    }
+    // A baseline node stands for itself; on the item node, the baseline the selector shows.
+    int baseline = TNavigationTree::BaselineOf(node);
+    for (int c = 0; baseline < 0 && c < node->childCount(); ++c) {
+        if (node->child(c)->text(0) == selectorList_->currentText()) {
+            baseline = c;
+        }
+    }
+    if (baseline >= 0 && baseline < static_cast<int>(state->baselines.size())) {
+        TReportRuns::EmailBaseline(model_, id,
+                                   state->baselines[static_cast<std::size_t>(baseline)]);
+    }
 }
 
 void TfrmMain::ExpandAll(bool expand) {
@@ -896,19 +926,8 @@ void TfrmMain::ExpandAll(bool expand) {
 }
 
 void TfrmMain::CopyView(bool current, bool baseline) {
-    TLines lines;
-    const std::int32_t id = shownPage_;
-    if (current) {
-        TReportRuns::CopyViewText(model_, id, lines, true);
-    }
-    if (baseline) {
-        TReportRuns::CopyViewText(model_, id, lines, false);
-    }
-    QString text;
-    for (const std::string& line : lines) {
-        text += Text(line) + "\r\n";
-    }
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(
+        Text(TReportRuns::ClipboardText(model_, shownPage_, current, baseline)));
 }
 
 void TfrmMain::ShowBaselineMenu(TDataGrid* grid, const QPoint& at) {

@@ -49,6 +49,7 @@ public:
     void SaveGridLayouts(std::int32_t id);
     std::int32_t ShownPage() const override { return shownPage_; }
 
+    TMainModel& Model() const { return model_; }
     TNavigationTree* GeneralTree() const { return generalTree_; }
     TNavigationTree* CustomTree() const { return customTree_; }
     QTabWidget* Pages() const { return pages_; }
@@ -70,7 +71,10 @@ public:
     void CompareBaseline();
     void CloseReport();
     void RefreshShownItem();
+    void EmailBaseline();
     void ExpandAll(bool expand);
+    // The commands' states for the page shown, after a run changed what it holds.
+    void UpdateCommandStates();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
