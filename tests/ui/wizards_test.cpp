@@ -3,6 +3,7 @@
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/widgets/panel_button.h"
+#include "ui/wizards/export_wizard.h"
 #include "ui/wizards/option_pages.h"
 #include "ui/wizards/selection_wizard.h"
 #include "ui/wizards/wizard_commands.h"
@@ -12,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <fstream>
+#include <iterator>
 
 namespace driftscope::gui_test {
 namespace {
@@ -314,6 +317,81 @@ private slots:
         const TExportChoices choices = page.Choices();
         QVERIFY(choices.merge && choices.includeCurrent && !choices.includeBaseline);
         QCOMPARE(choices.format, int(rfHtml));
+    }
+
+    void theExportWizardWalksItsPagesAndAsksBeforeReplacing() {
+        TWindowFixture f;
+        QVERIFY(f.model->CreateBaseline(idEnvironmentVariables, nullptr)); // and loads it
+        const auto enabled = [](TPanelButton* button) { return button->Action()->isEnabled(); };
+        {
+            TfrmExportWizard wizard(*f.model, idEnvironmentVariables);
+            QCOMPARE(wizard.Header(), QString(" Export Environment Variables"));
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgFileType);
+            QCOMPARE(wizard.SubHeader(), QString(" Select file format..."));
+            QCOMPARE(wizard.Formats()->currentRow(), 0);
+            QVERIFY(!enabled(wizard.PreviousButton()));
+            QVERIFY(enabled(wizard.NextButton()));
+            QVERIFY(!enabled(wizard.FinishButton()));
+            wizard.Next();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgData);
+            QCOMPARE(wizard.SubHeader(), QString(" Select data to export..."));
+            QVERIFY(wizard.Baseline()->isVisibleTo(&wizard));
+            QVERIFY(wizard.Current()->isChecked() && wizard.Baseline()->isChecked());
+            wizard.Current()->setChecked(false);
+            QVERIFY(enabled(wizard.NextButton()));
+            wizard.Baseline()->setChecked(false);
+            QVERIFY(!enabled(wizard.NextButton()));
+            wizard.Current()->setChecked(true);
+            wizard.Formats()->setCurrentRow(rfHtml);
+            wizard.Next();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgDestination);
+            QCOMPARE(
+                wizard.FileName()->text().toStdString(),
+                (std::filesystem::path(f.options.folders.reports) / "Environment Variables.html")
+                    .string());
+            QVERIFY(wizard.OpenFile()->isChecked());
+            QVERIFY(!wizard.Email()->isChecked());
+            QVERIFY(!enabled(wizard.NextButton()));
+            QVERIFY(enabled(wizard.FinishButton()));
+            wizard.Previous();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgData);
+        }
+        // No data page for an item without baselines; no "Baseline" without one loaded.
+        {
+            TfrmExportWizard wizard(*f.model, idSystemInformation);
+            wizard.Next();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgDestination);
+            wizard.Previous();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgFileType);
+        }
+        {
+            TfrmExportWizard wizard(*f.model, idProcesses);
+            wizard.Next();
+            QCOMPARE(wizard.Page(), TfrmExportWizard::pgData);
+            QVERIFY(!wizard.Baseline()->isVisibleTo(&wizard));
+        }
+        // Finish on an existing file: No keeps the wizard and the file, Yes writes it.
+        TfrmExportWizard wizard(*f.model, idEnvironmentVariables);
+        wizard.show();
+        wizard.Next();
+        wizard.Next();
+        wizard.OpenFile()->setChecked(false);
+        const std::string file = wizard.FileName()->text().toStdString();
+        std::filesystem::create_directories(f.options.folders.reports);
+        std::ofstream(file) << "old";
+        const auto read = [&file] {
+            std::ifstream in(file);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        f.ui.answers = {mrNo};
+        wizard.Finish();
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(read(), std::string("old"));
+        QCOMPARE(f.ui.shown.back().text, file + " already exists.  Do you want to replace it?");
+        f.ui.answers = {mrYes};
+        wizard.Finish();
+        QVERIFY(!wizard.isVisible());
+        QVERIFY(read().rfind("Environment Variables", 0) == 0);
     }
 
     void aComparisonRunOverEveryItemShowsItsProgressAndStopsAtCancel() {
