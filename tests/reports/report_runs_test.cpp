@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -254,6 +255,40 @@ TEST_F(ReportRunsTest, ViewTextsAndTheFileFormats) {
                                         "xlsx (Excel workbook)"}));
     EXPECT_EQ(TReportRuns::FileFilter(rfExcel), "Excel Files (*.xlsx)|*.XLSX");
     EXPECT_EQ(TReportRuns::WithFormatExtension("/r/Report.txt", rfHtml), "/r/Report.html");
+}
+
+TEST_F(ReportRunsTest, TheClipboardTakesOneViewOrBothWithTwoEmptyLinesBetween) {
+    LoadLatestBaseline();
+    const auto joined = [](const TLines& lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\r\n";
+        }
+        return text;
+    };
+    TLines current;
+    TLines baseline;
+    TReportRuns::CopyViewText(*model, idEnvironmentVariables, current, true);
+    TReportRuns::CopyViewText(*model, idEnvironmentVariables, baseline, false);
+    ASSERT_EQ(baseline.at(1), "Baseline");
+    struct TCase {
+        bool current;
+        bool baseline;
+        std::string text;
+        const char* action;
+    };
+    for (const TCase& c : {TCase{true, false, joined(current), "copy current view to clipboard"},
+                           TCase{false, true, joined(baseline), "copy baseline view to clipboard"},
+                           TCase{true, true, joined(current) + "\r\n\r\n" + joined(baseline),
+                                 "copy all views to clipboard"}}) {
+        EXPECT_EQ(TReportRuns::ClipboardText(*model, idEnvironmentVariables, c.current, c.baseline),
+                  c.text)
+            << c.action;
+        const std::vector<std::string> actions = LogActions();
+        EXPECT_NE(std::find(actions.begin(), actions.end(), std::string("End: ") + c.action),
+                  actions.end())
+            << c.action;
+    }
 }
 
 TEST_F(ReportRunsTest, MailingABaselineNamesItAndTellsAFailure) {

@@ -89,7 +89,9 @@ TfrmSelectionWizard::TfrmSelectionWizard(TItemManager& catalogue, TWizardKind ki
     for (const TWizardRow& row : TWizardRuns::Rows(catalogue_, kind_)) {
         QTreeWidget* list = lists_[row.custom ? 1 : 0];
         auto* item = new QTreeWidgetItem(list, {QString::fromStdString(row.name)});
-        item->setIcon(0, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(row.id))));
+        if (const TItem* shown = catalogue_.FindById(row.id)) {
+            item->setIcon(0, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(*shown))));
+        }
         item->setData(0, Qt::UserRole, row.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
