@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -392,6 +393,64 @@ private slots:
         wizard.Finish();
         QVERIFY(!wizard.isVisible());
         QVERIFY(read().rfind("Environment Variables", 0) == 0);
+    }
+
+    void theWindowsItemCommandsRunBehindAProgressWindow() {
+        TWindowFixture f;
+        TFakeLauncher launcher;
+        TServices s = Services();
+        s.launcher = &launcher;
+        TServicesScope scope(s);
+        TfrmMain window(*f.model);
+        TWizardCommands::Attach(window);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        int progressShown = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (ShownProgressWindow() != nullptr && !window.isEnabled()) {
+                ++progressShown;
+            }
+        });
+        watcher.start();
+        struct TCase {
+            const char* command;
+            std::function<bool()> done;
+        };
+        for (const TCase& c :
+             {TCase{"actCreateBaseline",
+                    [&] { return f.model->BaselineCount(idEnvironmentVariables) == 1; }},
+              TCase{"actRefresh",
+                    [&] { return f.catalogue->FindById(idEnvironmentVariables)->currentLoaded; }},
+              TCase{"actRefreshAll", [&] {
+                        return f.catalogue->FindById(idTemp)->currentLoaded &&
+                               f.catalogue->FindById(idRun)->currentLoaded;
+                    }}}) {
+            progressShown = 0;
+            QVERIFY2(window.Command(c.command)->isEnabled(), c.command);
+            window.Command(c.command)->trigger();
+            QVERIFY2(c.done(), c.command);
+            QVERIFY2(progressShown > 0, c.command);
+            QVERIFY(window.isEnabled());
+        }
+        watcher.stop();
+
+        // Email Baseline mails the baseline loaded on the item's page.
+        QVERIFY(window.Command("actEmailBaseline")->isEnabled());
+        window.Command("actEmailBaseline")->trigger();
+        QCOMPARE(launcher.mails.size(), std::size_t(1));
+        QCOMPARE(launcher.mails[0].subject,
+                 std::string("Driftscope:Environment Variables:Baseline"));
+        QCOMPARE(launcher.mails[0].attachments.size(), std::size_t(1));
+        QCOMPARE(launcher.mails[0].attachments[0],
+                 f.model->View(idEnvironmentVariables)->baselines.at(0).file.Path());
+
+        // All Views: the current view, two empty lines, the baseline view.
+        window.Command("actCopyAllViews")->trigger();
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith("Environment Variables\r\nCurrent\r\n"), qPrintable(copied));
+        QVERIFY(copied.contains("\r\n\r\n\r\nEnvironment Variables\r\nBaseline\r\n"));
     }
 
     void aComparisonRunOverEveryItemShowsItsProgressAndStopsAtCancel() {
