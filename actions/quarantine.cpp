@@ -370,7 +370,8 @@ std::string TQuarantine::LabelText(const std::string& path) {
     return relative.empty() ? path : TFilePaths::ToText(relative);
 }
 
-bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantineForm form) {
+bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantineForm form,
+                          const std::function<void()>& started) {
     try {
         if (fileNames.empty()) {
             return false;
@@ -383,6 +384,9 @@ bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantine
                                               TMsgKind::Confirmation, mbYes | mbNo,
                                               mrYes) != mrYes) {
             return false;
+        }
+        if (started) {
+            started();
         }
         if (Services().launcher == nullptr) {
             throw std::logic_error("no launcher installed");
@@ -416,7 +420,8 @@ bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantine
     }
 }
 
-bool TQuarantine::Delete(const std::vector<std::string>& fileNames, TQuarantineForm form) {
+bool TQuarantine::Delete(const std::vector<std::string>& fileNames, TQuarantineForm form,
+                         const std::function<void()>& started) {
     try {
         if (fileNames.empty()) {
             return false;
@@ -425,6 +430,9 @@ bool TQuarantine::Delete(const std::vector<std::string>& fileNames, TQuarantineF
                                               TMsgKind::Confirmation, mbYes | mbNo,
                                               mrYes) != mrYes) {
             return false;
+        }
+        if (started) {
+            started();
         }
         IFileSystem& files = Services().Files();
         for (const std::string& name : fileNames) {

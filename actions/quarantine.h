@@ -3,6 +3,7 @@
 #include "actions/cleanup.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,13 @@ public:
     // The label of a shown file: its path relative to the backups folder's parent.
     static std::string LabelText(const std::string& path);
     // Restore and Delete of the checked file names; false when nothing ran (not asked,
-    // declined) or one failed.
+    // declined) or one failed. `started` is called once the user said Yes.
     static bool Restore(const std::vector<std::string>& fileNames,
-                        TQuarantineForm form = NativeForm());
+                        TQuarantineForm form = NativeForm(),
+                        const std::function<void()>& started = {});
     static bool Delete(const std::vector<std::string>& fileNames,
-                       TQuarantineForm form = NativeForm());
+                       TQuarantineForm form = NativeForm(),
+                       const std::function<void()>& started = {});
 
     static constexpr const char* kHelperObjectsKey =
         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";

@@ -1,8 +1,10 @@
 // Draws the main window on its general, System Information, custom folder and report views
-// and the comparison run's selection wizard into PNG files (for the README; run by
-// scripts/draw_window.sh under a virtual display).
+// and the comparison run's selection wizard, and the quarantine window into PNG files (for
+// the README; run by scripts/draw_window.sh under a virtual display).
+#include "actions/quarantine.h"
 #include "app/main_model.h"
 #include "app/startup.h"
+#include "base/options.h"
 #include "base/services.h"
 #include "base/user_interface.h"
 #include "ui/mainwindow/item_view.h"
@@ -10,6 +12,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/mainwindow/view_commands.h"
+#include "ui/quarantine/quarantine_window.h"
 #include "ui/regedit/registry_editor.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/wizards/option_pages.h"
@@ -21,8 +24,11 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 using namespace driftscope;
@@ -141,6 +147,27 @@ int main(int argc, char** argv) {
         TfrmSelectionWizard wizard(model.Catalogue(), TWizardKind::Comparison, &page, &window);
         wizard.show();
         Save(wizard, folder, "comparison-wizard");
+    }
+    {
+        // Two quarantined helper objects, the first checked and shown.
+        const std::filesystem::path quarantined = Services().options->folders.quarantine;
+        std::filesystem::create_directories(quarantined);
+        const TQuarantineForm form = TQuarantine::NativeForm();
+        for (const auto& [id, name, server] :
+             {std::tuple{"{0A1B2C3D-1111-4E5F-8A9B-0C1D2E3F4A5B}", "Search Assistant",
+                         "/opt/assistant/libsearch.so"},
+              std::tuple{"{7F6E5D4C-2222-4B3A-9C8D-7E6F5A4B3C2D}", "Download Helper",
+                         "/opt/helper/libdownload.so"}}) {
+            const std::filesystem::path file =
+                quarantined / TQuarantine::FileName("Browser Helper Objects", id, form);
+            std::ofstream(file, std::ios::binary) << TQuarantine::FileText(
+                id, name, server, server, TQuarantine::RegistrationFile(file.string()), form);
+        }
+        TfrmQuarantine quarantine(&window, "Browser Helper Objects_", "Browser Helper Objects");
+        quarantine.show();
+        quarantine.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        quarantine.List()->setCurrentItem(quarantine.List()->topLevelItem(0));
+        Save(quarantine, folder, "quarantine");
     }
     {
         TfrmRegistryEditor editor(Services().Registry());

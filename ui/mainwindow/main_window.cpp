@@ -15,6 +15,7 @@
 #include "reports/grid_layouts.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/progress_window.h"
+#include "ui/mainwindow/cleanup_commands.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/widgets/data_grid.h"
@@ -92,6 +93,7 @@ TfrmMain::TfrmMain(TMainModel& model, QWidget* parent) : QMainWindow(parent), mo
                      : 3;
     BuildCommands();
     viewCommands_ = new TViewCommands(*this, model_);
+    new TCleanupCommands(*this, model_); // a child of the window
     BuildMenus();
     BuildToolbars();
 

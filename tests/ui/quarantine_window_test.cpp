@@ -1,0 +1,133 @@
+#include "actions/quarantine.h"
+#include "gui_tests.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/navigation.h"
+#include "ui/quarantine/quarantine_window.h"
+#include "ui/widgets/data_grid.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace driftscope;
+using driftscope::gui_test::TWindowFixture;
+
+namespace {
+
+constexpr const char* kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Quarantine files of both categories, in this system's form.
+void WriteQuarantineFiles(const TApplicationOptions& options) {
+    const std::filesystem::path folder = options.folders.quarantine;
+    std::filesystem::create_directories(folder);
+    const TQuarantineForm form = TQuarantine::NativeForm();
+    for (const auto& [item, id] :
+         {std::pair{"Browser Helper Objects", "{B2}"}, std::pair{"Browser Helper Objects", "{B1}"},
+          std::pair{"Browser Toolbars", "{T1}"}}) {
+        const std::filesystem::path file = folder / TQuarantine::FileName(item, id, form);
+        std::ofstream(file, std::ios::binary)
+            << TQuarantine::FileText(id, "name", "/srv/none.so", "/srv/none.so",
+                                     TQuarantine::RegistrationFile(file.string()), form);
+    }
+}
+
+QStringList Captions(const QTreeWidget* list) {
+    QStringList captions;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        captions << list->topLevelItem(i)->text(0);
+    }
+    return captions;
+}
+
+} // namespace
+
+class QuarantineWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsItsCategoryAndEnablesCommandsOnlyWithACheck() {
+        TWindowFixture fixture;
+        WriteQuarantineFiles(fixture.options);
+        const QString ext = TQuarantine::Extension(TQuarantine::NativeForm());
+        TfrmQuarantine toolbars(nullptr, "Browser Toolbars_", "Browser Toolbars");
+        QCOMPARE(Captions(toolbars.List()), QStringList{"Browser Toolbars_{T1}" + ext});
+
+        TfrmQuarantine window(nullptr, "Browser Helper Objects_", "Browser Helper Objects");
+        QTreeWidget* list = window.List();
+        QCOMPARE(Captions(list), (QStringList{"Browser Helper Objects_{B1}" + ext,
+                                              "Browser Helper Objects_{B2}" + ext}));
+        QCOMPARE(list->headerItem()->text(0), QString("Quarantine File"));
+        QVERIFY(!window.RestoreCommand()->isEnabled());
+        QVERIFY(!window.DeleteCommand()->isEnabled());
+        list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        QVERIFY(window.RestoreCommand()->isEnabled());
+        QVERIFY(window.DeleteCommand()->isEnabled());
+        QAction* invert = list->findChild<QAction*>("actInvertSelection");
+        QAction* selectAll = list->findChild<QAction*>("actSelectAll");
+        QVERIFY(invert != nullptr && selectAll != nullptr);
+        invert->trigger();
+        QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        selectAll->trigger();
+        invert->trigger();
+        QVERIFY(!window.RestoreCommand()->isEnabled());
+
+        // The shown entry: its path from the working folders' base, and its text.
+        list->setCurrentItem(list->topLevelItem(0));
+        const std::string path = (std::filesystem::path(fixture.options.folders.quarantine) /
+                                  ("Browser Helper Objects_{B1}" + ext.toStdString()))
+                                     .string();
+        QCOMPARE(window.ContentLabel()->text(),
+                 QString::fromStdString((std::filesystem::path("quarantine") /
+                                         ("Browser Helper Objects_{B1}" + ext.toStdString()))
+                                            .string()));
+        QCOMPARE(window.ContentLabel()->toolTip(), QString::fromStdString(path));
+        QVERIFY(window.Memo()->toPlainText().startsWith(ext == ".bat" ? "REM Quarantined"
+                                                                      : "### Quarantined"));
+
+        // Delete the checked entry: its file goes, the list is filled again.
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        window.DeleteCommand()->trigger();
+        QVERIFY(!std::filesystem::exists(path));
+        QCOMPARE(Captions(list), QStringList{"Browser Helper Objects_{B2}" + ext});
+        QVERIFY(window.Memo()->toPlainText().isEmpty());
+    }
+
+    void deleteOnTheRunViewRemovesOnlyTheSelectedValues() {
+        TWindowFixture fixture;
+        for (const char* name : {"one", "two", "three"}) {
+            fixture.registry.WriteValue(TRootKey::CurrentUser, kRun,
+                                        TRegValue::FromString(name, "/usr/bin/x"));
+        }
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idRun));
+        window.Command("actRefresh")->trigger();
+        TDataGrid* grid = window.CurrentGridOf(idRun);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        // No selection: nothing, not even a question.
+        grid->clearSelection();
+        window.Command("actDeleteEntries")->trigger();
+        QVERIFY(fixture.ui.shown.empty());
+        // Two rows: the question, the backups, two values gone, the view refreshed.
+        grid->selectionModel()->select(grid->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(grid->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window.Command("actDeleteEntries")->trigger();
+        QCOMPARE(fixture.ui.shown.size(), std::size_t(1));
+        QVERIFY(fixture.ui.errors.empty());
+        QCOMPARE(grid->model()->rowCount(), 1);
+        const auto left = fixture.registry.EnumValues(TRootKey::CurrentUser, kRun);
+        QVERIFY(left.Ok());
+        QCOMPARE(left.value.size(), std::size_t(1));
+        QVERIFY(std::filesystem::exists(fixture.options.folders.backups));
+    }
+};
+
+DRIFTSCOPE_GUI_TEST(QuarantineWindowTest);
+#include "quarantine_window_test.moc"

@@ -1,0 +1,140 @@
+#include "ui/mainwindow/cleanup_commands.h"
+
+#include "actions/quarantine.h"
+#include "app/main_model.h"
+#include "base/exception_handler.h"
+#include "ui/dialogs/progress_window.h"
+#include "ui/mainwindow/item_view.h"
+#include "ui/mainwindow/view_commands.h"
+#include "ui/quarantine/quarantine_window.h"
+#include "ui/widgets/data_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace driftscope {
+
+TCleanupCommands::TCleanupCommands(IViewHost& window, TMainModel& model)
+    : QObject(window.HostWindow()), window_(window), model_(model) {
+    const auto add = [this](const char* name, const char* caption, auto&& handler) {
+        QAction* action = window_.NewCommand(name, caption, {});
+        connect(action, &QAction::triggered, this, [handler] {
+            try {
+                handler();
+            } catch (...) {
+                TExceptionHandler::HandleCurrent();
+            }
+        });
+    };
+    add("actDeleteEntries", "Delete", [this] { Delete(); });
+    add("actBackup", "Backup", [] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TCleanup::BackupRun();
+        QApplication::restoreOverrideCursor();
+    });
+    add("actSelectNonexistent", "Select Nonexistent", [this] { SelectNonexistent(); });
+    add("actQuarantine", "Quarantine", [this] { Quarantine(); });
+    add("actViewQuarantine", "View Quarantine", [this] { ViewQuarantine(); });
+}
+
+TCleanupView TCleanupCommands::View(std::int32_t id) {
+    TCleanupView view;
+    TDataGrid* grid = window_.CurrentGridOf(id);
+    if (grid == nullptr || grid->Table() == nullptr || grid->selectionModel() == nullptr) {
+        return view;
+    }
+    TDataTable* table = grid->Table();
+    view.table = table;
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const int row : rows) {
+        if (row >= 0 && row < table->RecordCount()) {
+            table->MoveTo(row);
+            view.selected.push_back(table->GetBookmark());
+        }
+    }
+    view.refresh = [this, id] { model_.RefreshItem(id, nullptr); };
+    QWidget* owner = window_.HostWindow();
+    view.runWithProgress = [grid, owner](bool cancel, const std::function<void(TProgress&)>& work) {
+        grid->setUpdatesEnabled(false);
+        TfrmProgress::Run(owner, cancel, work);
+        grid->setUpdatesEnabled(true);
+    };
+    view.clearSelection = [grid] { grid->clearSelection(); };
+    return view;
+}
+
+void TCleanupCommands::Delete() {
+    const std::int32_t id = window_.ShownPage();
+    const TCleanupView view = View(id);
+    switch (id) {
+    case idScheduledTasks:
+        TCleanup::DeleteScheduledTasks(view);
+        break;
+    case idStartup:
+        TCleanup::DeleteStartupItems(view);
+        break;
+    case idRun:
+        TCleanup::DeleteRunValues(view);
+        break;
+    case idMostRecentlyUsed:
+        TCleanup::DeleteMruValues(view);
+        break;
+    case idSharedDlls:
+        TCleanup::DeleteSharedDllValues(view);
+        break;
+    case idTemp: {
+        TItemView* page = window_.ViewOf(id);
+        const auto* box =
+            page != nullptr ? page->findChild<QCheckBox*>("chkUseRecycleBin") : nullptr;
+        TCleanup::DeleteTemp(view, box != nullptr && box->isChecked());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TCleanupCommands::SelectNonexistent() {
+    const std::int32_t id = window_.ShownPage();
+    TDataGrid* grid = window_.CurrentGridOf(id);
+    if ((id != idMostRecentlyUsed && id != idSharedDlls) || grid == nullptr ||
+        grid->model() == nullptr) {
+        return;
+    }
+    const std::vector<int> rows = TCleanup::SelectNonexistent(grid->Table(), id);
+    QItemSelection selection;
+    const int lastColumn = grid->model()->columnCount() - 1;
+    for (const int row : rows) {
+        selection.select(grid->model()->index(row, 0), grid->model()->index(row, lastColumn));
+    }
+    grid->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TCleanupCommands::Quarantine() {
+    const std::int32_t id = window_.ShownPage();
+    if (id == idBrowserHelperObjects || id == idBrowserToolbars) {
+        TQuarantine::QuarantineObjects(id, View(id));
+    }
+}
+
+void TCleanupCommands::ViewQuarantine() {
+    const std::int32_t id = window_.ShownPage();
+    if (id == idBrowserHelperObjects) {
+        TfrmQuarantine::ShowQuarantine(window_.HostWindow(), "Browser Helper Objects_",
+                                       "Browser Helper Objects");
+    } else if (id == idBrowserToolbars) {
+        TfrmQuarantine::ShowQuarantine(window_.HostWindow(), "Browser Toolbars_",
+                                       "Browser Toolbars");
+    }
+}
+
+} // namespace driftscope
