@@ -45,7 +45,7 @@ struct TExportWizardChoices {
     bool includeCurrent = true;
     bool includeBaseline = true;
     std::string fileName;
-    bool chosenWithBrowse = false; // the save dialog already asked about replacing
+    bool chosenWithBrowse = false; // replacing was already asked (the save dialog or a Yes)
     bool openFile = true;
     bool email = false;
 };

@@ -194,13 +194,18 @@ void TfrmExportWizard::Finish() {
     if (!finish_->Action()->isEnabled()) {
         return;
     }
+    // The replace question comes before the progress window; the answer holds for Finish.
+    const std::string file = fileName_->text().toStdString();
+    if (!TReportRuns::MayReplace(file, browsed_)) {
+        return;
+    }
     TExportWizardChoices choices;
     choices.item = id_;
     choices.format = formats_->currentRow();
     choices.includeCurrent = !hasDataPage_ || current_->isChecked();
     choices.includeBaseline = !hasDataPage_ || baseline_->isChecked();
-    choices.fileName = fileName_->text().toStdString();
-    choices.chosenWithBrowse = browsed_;
+    choices.fileName = file;
+    choices.chosenWithBrowse = true;
     choices.openFile = openFile_->isChecked();
     choices.email = email_->isChecked();
     TWizardResult result = TWizardResult::Aborted;
