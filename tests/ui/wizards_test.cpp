@@ -1,3 +1,4 @@
+#include "app/custom_items.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
 #include "ui/dialogs/progress_window.h"
@@ -114,6 +115,29 @@ private slots:
             }
             QCOMPARE(names.front(), QString("System Information"));
         }
+    }
+
+    void customItemsHaveTheirOwnListAndItsOwnMenu() {
+        TWindowFixture f;
+        std::filesystem::create_directories(f.root / "watched");
+        TCustomItemDefinition definition;
+        definition.name = "Watched";
+        definition.folder = (f.root / "watched").string();
+        TCustomItems::StoreCustomItem(definition);
+        f.model->LoadCustomItems();
+        for (const TWizardKind kind : {TWizardKind::Baseline, TWizardKind::Export}) {
+            TfrmSelectionWizard wizard(*f.catalogue, kind, nullptr);
+            QCOMPARE(Names(wizard.CustomList()), QStringList{"Watched"});
+            QVERIFY(!Names(wizard.GeneralList()).contains("Watched"));
+        }
+        TfrmSelectionWizard wizard(*f.catalogue, TWizardKind::Comparison, nullptr);
+        wizard.show();
+        QCOMPARE(wizard.CustomList()->currentItem(), wizard.CustomList()->topLevelItem(0));
+        wizard.SelectAll(wizard.CustomList());
+        QVERIFY(Ok(wizard));
+        QVERIFY(Names(wizard.GeneralList(), true).isEmpty());
+        wizard.Ok();
+        QCOMPARE(Selected(*f.catalogue), std::vector<std::int32_t>{idFirstCustom});
     }
 
     void ticksEnableOkAndGoBackOnlyThroughOk() {
