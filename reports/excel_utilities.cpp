@@ -4,27 +4,21 @@
 #include "base/desktop.h"
 #include "base/exception_handler.h"
 #include "platform/file_paths.h"
+#include "reports/zip_writer.h"
 #include "values/text_utilities.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
 namespace driftscope {
 namespace {
-
-lxw_color_t Rgb(TColor color) {
-    const TColor c = TTheme::ResolveColor(color);
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-// A workbook not closed on purpose is dropped without writing anything.
-struct TWorkbookFree {
-    void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
-};
 
 // Removes a temporary file unless it was given its final name.
 class TTemporaryFile {
@@ -97,6 +91,8 @@ std::string_view CutToUnits(std::string_view text, std::size_t units) {
     return text.substr(0, i);
 }
 
+constexpr std::size_t kSheetNameLimit = 31; // UTF-16 units
+
 // Spreadsheet programs keep this name for themselves.
 constexpr std::string_view kReservedSheetName = "History";
 
@@ -106,7 +102,7 @@ std::string UniqueName(const std::string& name, Used&& used) {
     std::string candidate = name;
     for (int n = 2; !candidate.empty() && used(candidate); ++n) {
         const std::string suffix = " (" + std::to_string(n) + ")";
-        candidate = std::string(CutToUnits(name, LXW_SHEETNAME_MAX - suffix.size())) + suffix;
+        candidate = std::string(CutToUnits(name, kSheetNameLimit - suffix.size())) + suffix;
     }
     return candidate;
 }
@@ -118,6 +114,149 @@ std::map<std::string, std::unique_ptr<TWorkbook>>& HeldWorkbooks() {
 }
 
 const TCellLook kDefaultLook;
+
+constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kMaxColumns = 16384;
+constexpr std::size_t kEmuPerPixel = 9525;
+constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kMainNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kRelationsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kPackageRelationsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+void AppendNumber(std::string& out, std::size_t value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, end);
+}
+
+// "A1", "AB12": the cell's name from its row and column counted from 1.
+void AppendCellName(std::string& out, std::size_t row, std::size_t column) {
+    char letters[4];
+    int n = 0;
+    for (std::size_t c = column; c > 0; c = (c - 1) / 26) {
+        letters[n++] = static_cast<char>('A' + (c - 1) % 26);
+    }
+    while (n > 0) {
+        out.push_back(letters[--n]);
+    }
+    AppendNumber(out, row);
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\n':
+            out += attribute ? "&#10;" : "\n";
+            break;
+        case '\t':
+            out += attribute ? "&#9;" : "\t";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+}
+
+// Spaces at either end of a cell's text are lost unless the XML says to keep them.
+bool KeepsSpaces(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    return !text.empty() && (space(text.front()) || space(text.back()));
+}
+
+// A width in characters as the spreadsheet stores it: whole pixels of the default font
+// (7 a digit, 5 of padding), in 1/256 steps.
+std::string ColumnWidth(double characters) {
+    const double pixels = std::floor(characters * 7.0 + 0.5) + 5.0;
+    const double stored = std::floor(pixels / 7.0 * 256.0) / 256.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", stored);
+    return text;
+}
+
+std::string RgbText(TColor color) {
+    const TColor c = TTheme::ResolveColor(color);
+    char text[16];
+    std::snprintf(text, sizeof text, "FF%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return text;
+}
+
+// The styles part: style 0 is the default cell, 1 the plain left-aligned cell, and style
+// 2 + i the look `i`.
+std::string StylesXml(const std::vector<TCellLook>& looks) {
+    std::vector<std::string> fonts = {"<font><sz val=\"11\"/><color rgb=\"FF000000\"/>"
+                                      "<name val=\"Calibri\"/><family val=\"2\"/></font>"};
+    std::vector<std::string> fills = {"<fill><patternFill patternType=\"none\"/></fill>",
+                                      "<fill><patternFill patternType=\"gray125\"/></fill>"};
+    const auto indexOf = [](std::vector<std::string>& list, std::string item) {
+        const auto it = std::find(list.begin(), list.end(), item);
+        if (it != list.end()) {
+            return static_cast<std::size_t>(it - list.begin());
+        }
+        list.push_back(std::move(item));
+        return list.size() - 1;
+    };
+    std::string xfs = "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                      "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                      "applyAlignment=\"1\"><alignment horizontal=\"left\"/></xf>";
+    for (const TCellLook& look : looks) {
+        std::string font = "<font>";
+        font += look.bold ? "<b/>" : "";
+        font += look.italic ? "<i/>" : "";
+        font += look.strikeOut ? "<strike/>" : "";
+        font += look.underline ? "<u/>" : "";
+        font += "<sz val=\"" + std::to_string(look.size) + "\"/><color rgb=\"" +
+                RgbText(look.fontColor) + "\"/><name val=\"";
+        AppendEscaped(font, look.face.empty() ? std::string_view("Calibri") : look.face, true);
+        font += "\"/><family val=\"2\"/></font>";
+        std::size_t fill = 0;
+        if (look.filled) {
+            fill = indexOf(fills, "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" +
+                                      RgbText(look.background) +
+                                      "\"/><bgColor indexed=\"64\"/></patternFill></fill>");
+        }
+        xfs += "<xf numFmtId=\"0\" fontId=\"" + std::to_string(indexOf(fonts, font)) +
+               "\" fillId=\"" + std::to_string(fill) +
+               "\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
+               "applyAlignment=\"1\"><alignment horizontal=\"left\"";
+        if (look.indent > 0) {
+            xfs += " indent=\"" + std::to_string(look.indent) + "\"";
+        }
+        xfs += "/></xf>";
+    }
+    std::string xml(kXmlDeclaration);
+    xml += "<styleSheet xmlns=\"" + std::string(kMainNamespace) + "\"><fonts count=\"" +
+           std::to_string(fonts.size()) + "\">";
+    for (const std::string& font : fonts) {
+        xml += font;
+    }
+    xml += "</fonts><fills count=\"" + std::to_string(fills.size()) + "\">";
+    for (const std::string& fill : fills) {
+        xml += fill;
+    }
+    xml += "</fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+           "</border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" "
+           "fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"" +
+           std::to_string(looks.size() + 2) + "\">" + xfs +
+           "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+           "builtinId=\"0\"/></cellStyles></styleSheet>";
+    return xml;
+}
 
 } // namespace
 
@@ -221,7 +360,7 @@ std::string TWorkbook::ValidSheetName(std::string_view text) {
     // No apostrophe may begin or end a sheet name.
     const std::size_t first = name.find_first_not_of('\'');
     name.erase(0, first == std::string::npos ? name.size() : first);
-    name = std::string(CutToUnits(name, LXW_SHEETNAME_MAX));
+    name = std::string(CutToUnits(name, kSheetNameLimit));
     while (!name.empty() && name.back() == '\'') {
         name.pop_back();
     }
@@ -291,54 +430,10 @@ const TCellLook& TWorkbook::LookAt(int index) const {
 void TWorkbook::Save(const std::string& fileName) const {
     const std::string temp = fileName + ".tmp.xlsx";
     TTemporaryFile tempFile(TFilePaths::ToPath(temp));
-    // Rows are written in order, so the library streams them instead of keeping every cell.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;
-    // The library takes its file name as UTF-8 text.
-    std::unique_ptr<lxw_workbook, TWorkbookFree> book(workbook_new_opt(temp.c_str(), &options));
-    if (!book) {
-        throw std::runtime_error("Unable to create the workbook " + fileName);
-    }
-    // Every cell is left-aligned; a look becomes a workbook format the first time it is used.
-    lxw_format* plain = workbook_add_format(book.get());
-    format_set_align(plain, LXW_ALIGN_LEFT);
-    std::vector<lxw_format*> formats(looks_.size(), nullptr);
-    const auto formatOf = [&](std::int32_t index) {
-        if (index < 0) {
-            return plain;
-        }
-        lxw_format*& f = formats[static_cast<std::size_t>(index)];
-        if (f == nullptr) {
-            const TCellLook& look = looks_[static_cast<std::size_t>(index)];
-            f = workbook_add_format(book.get());
-            format_set_align(f, LXW_ALIGN_LEFT);
-            if (!look.face.empty()) {
-                format_set_font_name(f, look.face.c_str());
-            }
-            format_set_font_size(f, look.size);
-            if (look.bold) {
-                format_set_bold(f);
-            }
-            if (look.italic) {
-                format_set_italic(f);
-            }
-            if (look.underline) {
-                format_set_underline(f, LXW_UNDERLINE_SINGLE);
-            }
-            if (look.strikeOut) {
-                format_set_font_strikeout(f);
-            }
-            format_set_font_color(f, Rgb(look.fontColor));
-            if (look.filled) {
-                format_set_pattern(f, LXW_PATTERN_SOLID);
-                format_set_bg_color(f, Rgb(look.background));
-            }
-            if (look.indent > 0) {
-                format_set_indent(f, static_cast<std::uint8_t>(look.indent));
-            }
-        }
-        return f;
+    TZipWriter zip(TFilePaths::ToPath(temp));
+    // A cell is written when it has a text or a look of its own.
+    const auto Written = [](const TWorksheet::TSlot& slot) {
+        return (slot.hasValue && slot.length > 0) || slot.look >= 0;
     };
     // Names the spreadsheet accepts, whatever the sheets were called; a sheet without one
     // gets "Sheet" and its number.
@@ -355,66 +450,78 @@ void TWorkbook::Save(const std::string& fileName) const {
                    });
         }));
     }
-    for (std::size_t s = 0; s < sheets_.size(); ++s) {
-        const TWorksheet& sheet = *sheets_[s];
-        lxw_worksheet* ws = workbook_add_worksheet(book.get(), names[s].c_str());
-        if (ws == nullptr) {
-            throw std::runtime_error("Unable to add the worksheet \"" + names[s] + "\" to " +
-                                     fileName);
+    // A workbook has at least one sheet: an empty one when nothing was added.
+    std::vector<const TWorksheet*> sheets;
+    for (const auto& sheet : sheets_) {
+        sheets.push_back(sheet.get());
+    }
+    if (sheets.empty()) {
+        sheets.push_back(nullptr);
+        names.emplace_back("Sheet1");
+    }
+    const std::vector<std::vector<TWorksheet::TSlot>> noRows;
+    const std::vector<TWorksheet::TPicture> noPictures;
+    const std::string noText;
+
+    // Every picture file is read once; pictures equal in content are stored once.
+    std::vector<std::string> media;
+    std::map<std::string, int> mediaOfFile;    // -1: not a readable picture
+    std::map<std::string, int> mediaOfContent; // picture bytes to their index in `media`
+    const auto mediaOf = [&](const std::string& file) {
+        const auto known = mediaOfFile.find(file);
+        if (known != mediaOfFile.end()) {
+            return known->second;
         }
-        worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
-        std::vector<double> widths;
-        std::string text;
-        for (std::size_t r = 0; r < sheet.rows_.size(); ++r) {
-            const auto& cells = sheet.rows_[r];
-            if (widths.size() < cells.size()) {
-                widths.resize(cells.size(), 0.0);
-            }
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const TWorksheet::TSlot& slot = cells[c];
-                lxw_format* format = formatOf(slot.look);
-                const auto row = static_cast<lxw_row_t>(r);
-                const auto column = static_cast<lxw_col_t>(c);
-                if (slot.hasValue && slot.length > 0) {
-                    text.clear();
-                    AppendCellText(text,
-                                   std::string_view(sheet.text_).substr(slot.offset, slot.length));
-                    const lxw_error written =
-                        worksheet_write_string(ws, row, column, text.c_str(), format);
-                    if (written != LXW_NO_ERROR) {
-                        throw std::runtime_error("Unable to write a cell of \"" + names[s] +
-                                                 "\" in " + fileName + ": " +
-                                                 lxw_strerror(written));
-                    }
-                    // Fitting the width: characters scaled by the font's size, and the indent.
-                    const TCellLook& look = slot.look < 0 ? kDefaultLook : looks_[slot.look];
-                    widths[c] =
-                        std::max(widths[c], static_cast<double>(TTextUtilities::CharCount(text)) *
-                                                    look.size / 11.0 * 1.1 +
-                                                1.0 + 2.0 * look.indent);
-                } else if (slot.look >= 0) {
-                    worksheet_write_blank(ws, row, column, format);
+        std::ifstream in(TFilePaths::ToPath(file), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        int index = -1;
+        if (in.good() || in.eof()) {
+            if (bytes.size() > 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+                const auto [it, added] =
+                    mediaOfContent.emplace(std::move(bytes), static_cast<int>(media.size()));
+                if (added) {
+                    media.push_back(it->first);
                 }
+                index = it->second;
             }
         }
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            if (widths[c] > 0) {
-                worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                     std::min(255.0, widths[c]), nullptr);
-            }
+        mediaOfFile.emplace(file, index);
+        return index;
+    };
+
+    std::string xml;
+    const auto flush = [&](bool always) {
+        if (always || xml.size() >= (1 << 18)) {
+            zip.Write(xml);
+            xml.clear();
         }
+    };
+    int pictureId = 1;
+    std::vector<int> drawingOfSheet(sheets.size(), 0);
+    int drawings = 0;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const auto& rows = sheets[s] != nullptr ? sheets[s]->rows_ : noRows;
+        const auto& sheetPictures = sheets[s] != nullptr ? sheets[s]->pictures_ : noPictures;
+        const std::string& sheetText = sheets[s] != nullptr ? sheets[s]->text_ : noText;
+        // The pictures this sheet can show, each with the picture it shows.
+        std::vector<std::pair<const TWorksheet::TPicture*, int>> pictures;
         int failedPictures = 0;
-        for (const TWorksheet::TPicture& p : sheet.pictures_) {
-            lxw_image_options options{};
-            options.y_offset = p.top;
-            // The pictures are the 16 by 16 icons.
-            options.x_scale = p.width / 16.0;
-            options.y_scale = p.height / 16.0;
-            if (worksheet_insert_image_opt(ws, static_cast<lxw_row_t>(p.row - 1),
-                                           static_cast<lxw_col_t>(p.column - 1), p.file.c_str(),
-                                           &options) != LXW_NO_ERROR) {
+        std::vector<int> relationOfMedia;
+        std::vector<int> sheetMedia;
+        for (const TWorksheet::TPicture& p : sheetPictures) {
+            const int m = mediaOf(p.file);
+            if (m < 0) {
                 ++failedPictures;
+                continue;
             }
+            if (relationOfMedia.size() <= static_cast<std::size_t>(m)) {
+                relationOfMedia.resize(static_cast<std::size_t>(m) + 1, 0);
+            }
+            if (relationOfMedia[static_cast<std::size_t>(m)] == 0) {
+                sheetMedia.push_back(m);
+                relationOfMedia[static_cast<std::size_t>(m)] = static_cast<int>(sheetMedia.size());
+            }
+            pictures.emplace_back(&p, relationOfMedia[static_cast<std::size_t>(m)]);
         }
         if (failedPictures > 0) {
             // The cells keep their text; the pictures that could not be read are left out.
@@ -422,11 +529,235 @@ void TWorkbook::Save(const std::string& fileName) const {
                           " picture(s) could not be added to " + fileName,
                       true);
         }
+
+        zip.BeginPart("xl/worksheets/sheet" + std::to_string(s + 1) + ".xml");
+        xml = kXmlDeclaration;
+        xml += "<worksheet xmlns=\"" + std::string(kMainNamespace) + "\" xmlns:r=\"" +
+               std::string(kRelationsNamespace) + "\">";
+        // The used range and the fitted column widths come from one pass over the cells.
+        std::size_t firstRow = 0;
+        std::size_t lastRow = 0;
+        std::size_t firstColumn = kMaxColumns;
+        std::size_t lastColumn = 0;
+        std::vector<double> widths;
+        std::string text;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& cells = rows[r];
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const TWorksheet::TSlot& slot = cells[c];
+                if (!Written(slot)) {
+                    continue;
+                }
+                if (lastRow == 0) {
+                    firstRow = r + 1;
+                }
+                lastRow = r + 1;
+                firstColumn = std::min(firstColumn, c + 1);
+                lastColumn = std::max(lastColumn, c + 1);
+                if (slot.hasValue && slot.length > 0) {
+                    text.clear();
+                    AppendCellText(text,
+                                   std::string_view(sheetText).substr(slot.offset, slot.length));
+                    // Fitting the width: characters scaled by the font's size, and the indent.
+                    const TCellLook& look = slot.look < 0 ? kDefaultLook : looks_[slot.look];
+                    if (widths.size() <= c) {
+                        widths.resize(c + 1, 0.0);
+                    }
+                    widths[c] =
+                        std::max(widths[c], static_cast<double>(TTextUtilities::CharCount(text)) *
+                                                    look.size / 11.0 * 1.1 +
+                                                1.0 + 2.0 * look.indent);
+                }
+            }
+        }
+        if (lastRow > kMaxRows || lastColumn > kMaxColumns) {
+            throw std::runtime_error("Unable to write a cell of \"" + names[s] + "\" in " +
+                                     fileName + ": the sheet holds at most " +
+                                     std::to_string(kMaxRows) + " rows and " +
+                                     std::to_string(kMaxColumns) + " columns");
+        }
+        xml += "<dimension ref=\"";
+        if (lastRow == 0) {
+            xml += "A1";
+        } else {
+            AppendCellName(xml, firstRow, firstColumn);
+            if (lastRow != firstRow || lastColumn != firstColumn) {
+                xml += ':';
+                AppendCellName(xml, lastRow, lastColumn);
+            }
+        }
+        xml += "\"/><sheetViews><sheetView showGridLines=\"0\"";
+        if (s == 0) {
+            xml += " tabSelected=\"1\"";
+        }
+        xml += " workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
+        bool anyWidth = false;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            if (widths[c] <= 0) {
+                continue;
+            }
+            xml += anyWidth ? "" : "<cols>";
+            anyWidth = true;
+            const std::string column = std::to_string(c + 1);
+            xml += "<col min=\"" + column + "\" max=\"" + column + "\" width=\"" +
+                   ColumnWidth(std::min(255.0, widths[c])) + "\" customWidth=\"1\"/>";
+        }
+        xml += anyWidth ? "</cols>" : "";
+        xml += "<sheetData>";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& cells = rows[r];
+            if (std::none_of(cells.begin(), cells.end(), Written)) {
+                continue;
+            }
+            xml += "<row r=\"";
+            AppendNumber(xml, r + 1);
+            xml += "\">";
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const TWorksheet::TSlot& slot = cells[c];
+                if (!Written(slot)) {
+                    continue;
+                }
+                xml += "<c r=\"";
+                AppendCellName(xml, r + 1, c + 1);
+                xml += "\" s=\"";
+                // Style 1 is the plain left-aligned cell; each look follows.
+                AppendNumber(xml, static_cast<std::size_t>(slot.look + 2));
+                if (slot.hasValue && slot.length > 0) {
+                    text.clear();
+                    AppendCellText(text,
+                                   std::string_view(sheetText).substr(slot.offset, slot.length));
+                    xml += "\" t=\"inlineStr\"><is><t";
+                    if (KeepsSpaces(text)) {
+                        xml += " xml:space=\"preserve\"";
+                    }
+                    xml += '>';
+                    AppendEscaped(xml, text, false);
+                    xml += "</t></is></c>";
+                } else {
+                    xml += "\"/>";
+                }
+            }
+            xml += "</row>";
+            flush(false);
+        }
+        xml += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+               "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
+        if (!pictures.empty()) {
+            xml += "<drawing r:id=\"rId1\"/>";
+        }
+        xml += "</worksheet>";
+        flush(true);
+        zip.EndPart();
+        if (pictures.empty()) {
+            continue;
+        }
+
+        drawingOfSheet[s] = ++drawings;
+        const std::string drawing = std::to_string(drawings);
+        zip.AddPart("xl/worksheets/_rels/sheet" + std::to_string(s + 1) + ".xml.rels",
+                    std::string(kXmlDeclaration) + "<Relationships xmlns=\"" +
+                        std::string(kPackageRelationsNamespace) +
+                        "\"><Relationship Id=\"rId1\" Type=\"" + std::string(kRelationsNamespace) +
+                        "/drawing\" Target=\"../drawings/drawing" + drawing +
+                        ".xml\"/></Relationships>");
+        std::string relations = std::string(kXmlDeclaration) + "<Relationships xmlns=\"" +
+                                std::string(kPackageRelationsNamespace) + "\">";
+        for (std::size_t i = 0; i < sheetMedia.size(); ++i) {
+            relations += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" +
+                         std::string(kRelationsNamespace) + "/image\" Target=\"../media/image" +
+                         std::to_string(sheetMedia[i] + 1) + ".jpeg\"/>";
+        }
+        relations += "</Relationships>";
+        zip.AddPart("xl/drawings/_rels/drawing" + drawing + ".xml.rels", relations);
+
+        // Each picture sits at its cell's top left plus its offset, at its own size.
+        zip.BeginPart("xl/drawings/drawing" + drawing + ".xml");
+        xml = kXmlDeclaration;
+        xml += "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/"
+               "2006/main\" xmlns:r=\"" +
+               std::string(kRelationsNamespace) + "\">";
+        for (const auto& [p, relation] : pictures) {
+            xml += "<xdr:oneCellAnchor><xdr:from><xdr:col>";
+            AppendNumber(xml, static_cast<std::size_t>(p->column - 1));
+            xml += "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>";
+            AppendNumber(xml, static_cast<std::size_t>(p->row - 1));
+            xml += "</xdr:row><xdr:rowOff>";
+            AppendNumber(xml, static_cast<std::size_t>(std::max(0, p->top)) * kEmuPerPixel);
+            xml += "</xdr:rowOff></xdr:from><xdr:ext cx=\"";
+            AppendNumber(xml, static_cast<std::size_t>(std::max(0, p->width)) * kEmuPerPixel);
+            xml += "\" cy=\"";
+            AppendNumber(xml, static_cast<std::size_t>(std::max(0, p->height)) * kEmuPerPixel);
+            xml += "\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"";
+            AppendNumber(xml, static_cast<std::size_t>(++pictureId));
+            xml += "\" name=\"Picture ";
+            AppendNumber(xml, static_cast<std::size_t>(pictureId - 1));
+            xml += "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr>"
+                   "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId";
+            AppendNumber(xml, static_cast<std::size_t>(relation));
+            xml += "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>"
+                   "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>"
+                   "<xdr:clientData/></xdr:oneCellAnchor>";
+            flush(false);
+        }
+        xml += "</xdr:wsDr>";
+        flush(true);
+        zip.EndPart();
     }
-    const lxw_error closed = workbook_close(book.release());
-    if (closed != LXW_NO_ERROR) {
-        throw std::runtime_error("Unable to write " + fileName + ": " + lxw_strerror(closed));
+    for (std::size_t m = 0; m < media.size(); ++m) {
+        zip.AddPart("xl/media/image" + std::to_string(m + 1) + ".jpeg", media[m]);
     }
+
+    zip.AddPart("xl/styles.xml", StylesXml(looks_));
+    std::string book = std::string(kXmlDeclaration) + "<workbook xmlns=\"" +
+                       std::string(kMainNamespace) + "\" xmlns:r=\"" +
+                       std::string(kRelationsNamespace) +
+                       "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>";
+    std::string bookRelations = std::string(kXmlDeclaration) + "<Relationships xmlns=\"" +
+                                std::string(kPackageRelationsNamespace) + "\">";
+    std::string types = std::string(kXmlDeclaration) +
+                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+                        "vnd.openxmlformats-package.relationships+xml\"/><Default "
+                        "Extension=\"xml\" ContentType=\"application/xml\"/><Default "
+                        "Extension=\"jpeg\" ContentType=\"image/jpeg\"/><Override "
+                        "PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const std::string n = std::to_string(s + 1);
+        book += "<sheet name=\"";
+        AppendEscaped(book, names[s], true);
+        book += "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        bookRelations += "<Relationship Id=\"rId" + n + "\" Type=\"" +
+                         std::string(kRelationsNamespace) +
+                         "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                 ".xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        if (drawingOfSheet[s] > 0) {
+            types += "<Override PartName=\"/xl/drawings/drawing" +
+                     std::to_string(drawingOfSheet[s]) +
+                     ".xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.drawing+xml\"/>";
+        }
+    }
+    book += "</sheets></workbook>";
+    bookRelations += "<Relationship Id=\"rId" + std::to_string(sheets.size() + 1) + "\" Type=\"" +
+                     std::string(kRelationsNamespace) +
+                     "/styles\" Target=\"styles.xml\"/></Relationships>";
+    types += "</Types>";
+    zip.AddPart("xl/workbook.xml", book);
+    zip.AddPart("xl/_rels/workbook.xml.rels", bookRelations);
+    zip.AddPart("[Content_Types].xml", types);
+    zip.AddPart("_rels/.rels", std::string(kXmlDeclaration) + "<Relationships xmlns=\"" +
+                                   std::string(kPackageRelationsNamespace) +
+                                   "\"><Relationship Id=\"rId1\" Type=\"" +
+                                   std::string(kRelationsNamespace) +
+                                   "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                   "</Relationships>");
+    zip.Close();
     RenameReplacing(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
     tempFile.Keep();
 }

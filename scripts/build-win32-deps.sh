@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries Driftscope needs for Windows (expat, libjpeg-turbo, libxlsxwriter,
-# GoogleTest) from Debian's source packages with the mingw-w64 cross compiler, as static
+# Builds the libraries Driftscope needs for Windows (expat, libjpeg-turbo, GoogleTest)
+# from Debian's source packages with the mingw-w64 cross compiler, as static
 # libraries, into a prefix kept between runs. zlib comes from Debian's mingw package.
 # Nothing prebuilt is downloaded.
 #
@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 prefix="${DRIFTSCOPE_WIN32_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/driftscope/win32-deps}"
 jobs="${JOBS:-2}"
-sources=(expat libjpeg-turbo libxlsxwriter googletest)
+sources=(expat libjpeg-turbo googletest)
 
 # The source version apt would fetch for each package.
 versions=""
@@ -85,26 +85,6 @@ echo "Building libjpeg-turbo"
 src=$(fetch libjpeg-turbo)
 build "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
     -DWITH_SIMD=OFF
-
-echo "Building libxlsxwriter"
-src=$(fetch libxlsxwriter)
-build "$src" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
-# pkg-config text for the static library and the zlib it needs. Debian's static zlib is
-# copied beside it: looked up in the mingw folder, -lz would find the DLL's import library.
-cp "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libz.a)" "$prefix/lib/libz.a"
-version=$(sed -n 's/^#define LXW_VERSION "\(.*\)"/\1/p' "$prefix/include/xlsxwriter.h")
-mkdir -p "$prefix/lib/pkgconfig"
-cat >"$prefix/lib/pkgconfig/xlsxwriter.pc" <<PC
-prefix=$prefix
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: xlsxwriter
-Description: A C library for creating Excel XLSX files
-Version: $version
-Cflags: -I\${includedir}
-Libs: -L\${libdir} -lxlsxwriter -lz
-PC
 
 echo "Building GoogleTest"
 src=$(fetch googletest)

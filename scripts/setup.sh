@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libexpat1-dev libjpeg-dev libsqlite3-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libxlsxwriter-dev libcurl4-openssl-dev
+    libcurl4-openssl-dev
     qt6-base-dev
     python3
     python3-pyftpdlib

@@ -1,6 +1,7 @@
 #include "../app/app_fixture.h"
 #include "../support/zip_reader.h"
 #include "model/data_module.h"
+#include "reports/excel_utilities.h"
 #include "reports/excel_writer.h"
 #include "reports/html_writer.h"
 #include "reports/text_writer.h"
@@ -134,6 +135,69 @@ TEST_F(WritersTest, WorkbooksAreWrittenWholeAndNamedSafely) {
     EXPECT_FALSE(TExcelWriter::ExportExcel({{&services, "dbGrid", 0, true}}, {}, nullptr, false,
                                            (dir_ / "blocker" / "x.xlsx").string()));
     EXPECT_EQ(ui.errors.size(), 1u);
+}
+
+TEST_F(WritersTest, WorkbookPicturesAreStoredOnceAndEveryPartIsDeclared) {
+    // Two files with the same picture, one with another, one that is not a picture.
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "one picture";
+    std::ofstream(dir_ / "a.jpg", std::ios::binary) << jpeg;
+    std::ofstream(dir_ / "b.jpg", std::ios::binary) << jpeg;
+    std::ofstream(dir_ / "c.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE1", 4) + "x";
+    std::ofstream(dir_ / "text.jpg") << "not a picture";
+    TWorkbook book;
+    TWorksheet& sheet = book.AddWorksheet();
+    sheet.SetName("Pictures & <more>");
+    for (int row = 1; row <= 4; ++row) {
+        sheet.SetValue(row, 1, " padded " + std::to_string(row));
+    }
+    sheet.AddPicture(1, 1, (dir_ / "a.jpg").string(), 2, 11, 11);
+    sheet.AddPicture(2, 1, (dir_ / "b.jpg").string(), 2, 11, 11);
+    sheet.AddPicture(3, 1, (dir_ / "c.jpg").string(), 2, 11, 11);
+    sheet.AddPicture(4, 1, (dir_ / "text.jpg").string(), 2, 11, 11);
+    book.AddWorksheet().SetValue(2, 3, "second");
+    const auto file = (dir_ / "pictures.xlsx").string();
+    book.Save(file);
+
+    const auto parts = test_support::ReadZip(file);
+    ASSERT_FALSE(parts.empty());
+    std::vector<std::string> media;
+    for (const auto& [name, content] : parts) {
+        if (name.rfind("xl/media/", 0) == 0) {
+            media.push_back(content);
+        }
+    }
+    EXPECT_EQ(media.size(), 2u) << "equal pictures stored once";
+    const std::string& drawing = parts.at("xl/drawings/drawing1.xml");
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(drawing, "<xdr:oneCellAnchor>"), 3u) << "the text file is left out";
+    EXPECT_EQ(count(drawing, "r:embed=\"rId1\""), 2u);
+    EXPECT_EQ(count(drawing, "r:embed=\"rId2\""), 1u);
+    EXPECT_NE(drawing.find("<xdr:row>2</xdr:row><xdr:rowOff>19050</xdr:rowOff>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find("<drawing r:id=\"rId1\"/>"),
+              std::string::npos);
+    EXPECT_EQ(parts.count("xl/drawings/drawing2.xml"), 0u) << "the second sheet has none";
+    EXPECT_NE(parts.at("xl/worksheets/sheet2.xml").find("<dimension ref=\"C2\"/>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find("<t xml:space=\"preserve\"> padded 1</t>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Pictures &amp; &lt;more&gt;\""),
+              std::string::npos);
+    // Every XML part but the relationships has its content type.
+    const std::string& types = parts.at("[Content_Types].xml");
+    for (const auto& [name, content] : parts) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 &&
+            name != "[Content_Types].xml") {
+            EXPECT_NE(types.find("PartName=\"/" + name + "\""), std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(ui.errors.size(), 0u);
 }
 
 TEST_F(WritersTest, WorkbooksInAppendModeGainASheetPerExportAndSaveEachTime) {
