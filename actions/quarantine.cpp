@@ -222,9 +222,23 @@ const char* TQuarantine::Extension(TQuarantineForm form) {
 
 std::string TQuarantine::FileName(std::string_view itemName, std::string_view classId,
                                   TQuarantineForm form) {
-    std::string id(classId);
-    std::replace_if(
-        id.begin(), id.end(), [](char c) { return c == '/' || c == '\\' || IsControl(c); }, '_');
+    // Letters, digits and "{}-." (a class id's own) stay; every other byte is written "_XX"
+    // in hexadecimal, so no id leaves the folder or means something to a command interpreter,
+    // and two ids never share a file.
+    std::string id;
+    for (const char c : classId) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alphanumeric =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (alphanumeric || c == '{' || c == '}' || c == '-' || c == '.') {
+            id += c;
+        } else {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            id += '_';
+            id += kHex[byte >> 4];
+            id += kHex[byte & 0x0F];
+        }
+    }
     return std::string(itemName) + "_" + id + Extension(form);
 }
 

@@ -28,8 +28,8 @@ class TQuarantine {
 public:
     static TQuarantineForm NativeForm();
     static const char* Extension(TQuarantineForm form); // ".bat", ".sh"
-    // Item name + "_" + class id + extension; a path separator or control character in the
-    // class id becomes "_", so the file stays in the quarantine folder.
+    // Item name + "_" + class id + extension; class id characters other than letters,
+    // digits and "{}-." are written "_XX" (hexadecimal).
     static std::string FileName(std::string_view itemName, std::string_view classId,
                                 TQuarantineForm form);
     // The saved registration beside a shell script: the same name ending in ".reg".

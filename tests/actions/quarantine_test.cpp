@@ -182,9 +182,21 @@ TEST_F(QuarantineTest, TheQuarantineFileKeepsMachineTextsInert) {
     EXPECT_THROW(TQuarantine::FileText("{1}", "n", "l", "C:\\a\" & del x & \".dll", "",
                                        TQuarantineForm::WindowsBatch),
                  std::runtime_error);
-    // A class id cannot lead the file out of the quarantine folder.
-    EXPECT_EQ(TQuarantine::FileName("Browser Toolbars", "../../x\n", TQuarantineForm::ShellScript),
-              "Browser Toolbars_.._.._x_.sh");
+    // A class id cannot lead the file out of the quarantine folder or carry a command; two
+    // ids never share a file.
+    const struct {
+        const char* id;
+        const char* file;
+    } names[] = {
+        {"{0A1B-c2}", "Browser Toolbars_{0A1B-c2}.sh"},
+        {"../../x\n", "Browser Toolbars_.._2F.._2Fx_0A.sh"},
+        {"a&b_%", "Browser Toolbars_a_26b_5F_25.sh"},
+        {"a_26b", "Browser Toolbars_a_5F26b.sh"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(TQuarantine::FileName("Browser Toolbars", n.id, TQuarantineForm::ShellScript),
+                  n.file);
+    }
 }
 
 TEST_F(QuarantineTest, BatchFormUnregistersWithRegsvr32AndRestoresByRunningTheFile) {
