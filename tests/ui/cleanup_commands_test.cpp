@@ -1,5 +1,6 @@
 #include "actions/quarantine.h"
 #include "gui_tests.h"
+#include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/quarantine/quarantine_window.h"
@@ -7,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -44,7 +46,7 @@ QStringList Captions(const QTreeWidget* list) {
 
 } // namespace
 
-class QuarantineWindowTest : public QObject {
+class CleanupCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -127,7 +129,94 @@ private slots:
         QCOMPARE(left.value.size(), std::size_t(1));
         QVERIFY(std::filesystem::exists(fixture.options.folders.backups));
     }
+
+    void tempDeletionFollowsTheRecycleBinBox() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const bool toTrash : {true, false}) {
+            const std::string name = toTrash ? "to-trash.tmp" : "for-good.tmp";
+            std::ofstream(fixture.root / "temp" / name) << "x";
+            window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idTemp));
+            window.Command("actRefresh")->trigger();
+            auto* box = window.ViewOf(idTemp)->findChild<QCheckBox*>("chkUseRecycleBin");
+            QVERIFY(box != nullptr);
+            box->setChecked(toTrash);
+            TDataGrid* grid = window.CurrentGridOf(idTemp);
+            grid->clearSelection();
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                TDataTable* table = grid->Table();
+                table->MoveTo(row);
+                if (table->AsString("name").ends_with(name)) {
+                    grid->selectionModel()->select(grid->model()->index(row, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
+                }
+            }
+            QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+            window.Command("actDeleteEntries")->trigger();
+            QVERIFY(!std::filesystem::exists(fixture.root / "temp" / name));
+            QCOMPARE(std::filesystem::exists(fixture.root / "share" / "Trash" / "files" / name),
+                     toTrash);
+            QVERIFY(std::filesystem::exists(fixture.root / "temp" / "left-over.tmp"));
+        }
+        QVERIFY(fixture.ui.errors.empty());
+    }
+
+    void selectNonexistentSelectsTheMissingFilesRows() {
+        TWindowFixture fixture;
+        const std::string key =
+            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\txt";
+        const std::string here = (fixture.root / "temp" / "left-over.tmp").string();
+        fixture.registry.WriteValue(TRootKey::CurrentUser, key, TRegValue::FromString("a", here));
+        fixture.registry.WriteValue(TRootKey::CurrentUser, key,
+                                    TRegValue::FromString("b", "/gone/b.txt"));
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idMostRecentlyUsed));
+        window.Command("actRefresh")->trigger();
+        TDataGrid* grid = window.CurrentGridOf(idMostRecentlyUsed);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        window.Command("actSelectNonexistent")->trigger();
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        grid->Table()->MoveTo(rows[0].row());
+        QCOMPARE(grid->Table()->AsString("file"), std::string("/gone/b.txt"));
+    }
+
+    void quarantineFromTheHelperObjectsView() {
+        TWindowFixture fixture;
+        const std::string server = (fixture.root / "helper.so").string();
+        std::ofstream(server) << "x";
+        fixture.registry.WriteValue(TRootKey::ClassesRoot, "CLSID\\{B1}",
+                                    TRegValue::FromString("", "Helper"));
+        fixture.registry.WriteValue(TRootKey::ClassesRoot, "CLSID\\{B1}\\InprocServer32",
+                                    TRegValue::FromString("", server));
+        fixture.registry.WriteValue(TRootKey::LocalMachine,
+                                    std::string(TQuarantine::kHelperObjectsKey) + "\\{B1}",
+                                    TRegValue::FromDword("NoExplorer", 1));
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.GeneralTree()->setCurrentItem(
+            window.GeneralTree()->ItemNode(idBrowserHelperObjects));
+        window.Command("actRefresh")->trigger();
+        TDataGrid* grid = window.CurrentGridOf(idBrowserHelperObjects);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        grid->selectRow(0);
+        window.Command("actQuarantine")->trigger();
+        QVERIFY(fixture.ui.errors.empty());
+        QCOMPARE(grid->model()->rowCount(), 0); // refreshed: unregistered
+        const auto file =
+            std::filesystem::path(fixture.options.folders.quarantine) /
+            TQuarantine::FileName("Browser Helper Objects", "{B1}", TQuarantine::NativeForm());
+        QVERIFY(std::filesystem::exists(file));
+        QCOMPARE(fixture.ui.shown.back().text,
+                 std::string("Browser object 'Helper' has been successfully quarantined."));
+    }
 };
 
-DRIFTSCOPE_GUI_TEST(QuarantineWindowTest);
-#include "quarantine_window_test.moc"
+DRIFTSCOPE_GUI_TEST(CleanupCommandsTest);
+#include "cleanup_commands_test.moc"
