@@ -471,3 +471,23 @@ TEST_F(CleanupTest, SelectNonexistentListsExactlyTheMissingFiles) {
     EXPECT_EQ(ui.shown.back().text, "1 shared dll registry entries reference file(s) that do not "
                                     "exist.\r\n\r\n/gone/lib.so");
 }
+
+TEST_F(CleanupTest, ARowOfTheDefaultValueDeletesThatValueNeverItsKey) {
+    const std::string run = std::string(kVersion) + "Run";
+    Write(TRootKey::CurrentUser, run, "", "/usr/bin/default");
+    Write(TRootKey::CurrentUser, run, "other", "/usr/bin/other");
+    TCleanupView view = Collected(idRun, "name", {"(Default)"});
+    ASSERT_EQ(view.selected.size(), 1u);
+    EXPECT_EQ(TCleanup::DeleteRunValues(view), TCleanupOutcome::Completed);
+    EXPECT_FALSE(Exists(TRootKey::CurrentUser, run, ""));
+    EXPECT_TRUE(Exists(TRootKey::CurrentUser, run, "other"));
+
+    // A Shared DLLs row of the key's default value has an empty file name.
+    Write(TRootKey::LocalMachine, kShared, "", "1");
+    Write(TRootKey::LocalMachine, kShared, "/gone/lib.so", "1");
+    view = Collected(idSharedDlls, "file", {""});
+    ASSERT_EQ(view.selected.size(), 1u);
+    EXPECT_EQ(TCleanup::DeleteSharedDllValues(view), TCleanupOutcome::Completed);
+    EXPECT_FALSE(Exists(TRootKey::LocalMachine, kShared, ""));
+    EXPECT_TRUE(Exists(TRootKey::LocalMachine, kShared, "/gone/lib.so"));
+}
