@@ -145,6 +145,26 @@ TCleanupOutcome DeleteFiles(const TCleanupView& view, const char* question,
     return RunRows(view, action);
 }
 
+// Tells `busy` that work runs, and that it ended, on every path.
+class TBusy {
+public:
+    explicit TBusy(const std::function<void(bool)>& busy) : busy_(busy) {
+        if (busy_) {
+            busy_(true);
+        }
+    }
+    ~TBusy() {
+        if (busy_) {
+            busy_(false);
+        }
+    }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    const std::function<void(bool)>& busy_;
+};
+
 std::string BackupsFolder() {
     return Services().options != nullptr ? Services().options->folders.backups : std::string();
 }
@@ -276,7 +296,7 @@ TCleanupOutcome TCleanup::DeleteSharedDllValues(const TCleanupView& view) {
     return RunRows(view, action);
 }
 
-bool TCleanup::BackupRun() {
+bool TCleanup::BackupRun(const std::function<void(bool busy)>& busy) {
     try {
         if (TMessageDialog::ShowMessageDialog(
                 "This action will create registry backups for the following:\r\n\r\n" +
@@ -286,6 +306,7 @@ bool TCleanup::BackupRun() {
         }
         bool written = false;
         {
+            const TBusy during(busy);
             const TLogScope scope("creating registry Run backups");
             written = TMiscUtilities::BackupRunKeys();
         }

@@ -42,8 +42,9 @@ public:
     static TCleanupOutcome DeleteRunValues(const TCleanupView& view);
     static TCleanupOutcome DeleteMruValues(const TCleanupView& view);
     static TCleanupOutcome DeleteSharedDllValues(const TCleanupView& view);
-    // The Run view's Backup command: asks, exports the Run-type keys, says where.
-    static bool BackupRun();
+    // The Run view's Backup command: asks, exports the Run-type keys, says where. `busy` hears
+    // true when the export starts and false when it ended (the window's hourglass).
+    static bool BackupRun(const std::function<void(bool busy)>& busy = {});
     // One deletion of every selected Temp entry, to the recycle bin when asked; one summary
     // message when anything could not be deleted.
     static TCleanupOutcome DeleteTemp(const TCleanupView& view, bool useRecycleBin);

@@ -264,10 +264,17 @@ TEST_F(CleanupTest, BackupCommandAsksThenExportsTheRunKeys) {
               "Explorer\\Run\r\n"
               "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
               "Explorer\\Run");
+    std::vector<bool> busy;
+    const auto hourglass = [&](bool on) {
+        busy.push_back(on);
+        EXPECT_EQ(Backups().size(), on ? 0u : 12u); // around the export, not the questions
+    };
     ui.answers = {{mrCancel, false}};
-    EXPECT_FALSE(TCleanup::BackupRun());
+    EXPECT_FALSE(TCleanup::BackupRun(hourglass));
     EXPECT_TRUE(Backups().empty());
-    EXPECT_TRUE(TCleanup::BackupRun());
+    EXPECT_TRUE(busy.empty());
+    EXPECT_TRUE(TCleanup::BackupRun(hourglass));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(Backups().size(), 12u);
     EXPECT_EQ(ui.shown.back().text, "Backup(s) for Run generated successfully and have been "
                                     "saved to: " +

@@ -32,9 +32,13 @@ TCleanupCommands::TCleanupCommands(IViewHost& window, TMainModel& model)
     };
     add("actDeleteEntries", "Delete", [this] { Delete(); });
     add("actBackup", "Backup", [] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        TCleanup::BackupRun();
-        QApplication::restoreOverrideCursor();
+        TCleanup::BackupRun([](bool busy) {
+            if (busy) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            } else {
+                QApplication::restoreOverrideCursor();
+            }
+        });
     });
     add("actSelectNonexistent", "Select Nonexistent", [this] { SelectNonexistent(); });
     add("actQuarantine", "Quarantine", [this] { Quarantine(); });
