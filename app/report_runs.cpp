@@ -476,6 +476,9 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
         }
         // The merged workbook is saved; the run lets it go.
         TExcelUtilities::CloseWorkbooks();
+        if (progress != nullptr) {
+            progress->Close();
+        }
         const std::string noteText = NotesText(notes, summary.generated);
         if (choices.email && !summary.generated.empty()) {
             TDesktop::SendMail(std::string(kProductName) + ":" + Upper(kReportTitle), "",
@@ -552,6 +555,9 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
         std::error_code ec;
         if (choices.merge && std::filesystem::exists(TFilePaths::ToPath(choices.mergeFile), ec)) {
             summary.generated.push_back(choices.mergeFile);
+        }
+        if (progress != nullptr) {
+            progress->Close();
         }
         const std::string noteText = NotesText(notes, summary.generated);
         if (choices.email && !summary.generated.empty()) {

@@ -4,6 +4,7 @@
 #include "model/data_table.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,13 @@ public:
     TProgress& operator=(const TProgress&) = delete;
 
     void ShowCancel(bool visible) { cancelVisible_ = visible; }
+    // A run that ends with a summary closes its window first; the window says how.
+    void SetCloser(std::function<void()> closer) { closer_ = std::move(closer); }
+    void Close() {
+        if (closer_) {
+            closer_();
+        }
+    }
     bool CancelVisible() const { return cancelVisible_; }
     TProgressAction& AddAction();
     // The row object of a key; none for a key the window did not make.
@@ -83,6 +91,7 @@ private:
     bool confirmed_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
     std::chrono::milliseconds eventInterval_{33};
+    std::function<void()> closer_;
 };
 
 // What the progress column draws for a row, decided without a window.

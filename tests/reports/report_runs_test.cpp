@@ -2,6 +2,7 @@
 #include "../support/zip_reader.h"
 #include "app/custom_items.h"
 #include "app/report_runs.h"
+#include "base/progress.h"
 #include "platform/fake/fake_launcher.h"
 #include "reports/excel_utilities.h"
 
@@ -64,7 +65,13 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
     choices.mergeFile = TReportRuns::MergedComparisonFileName(rfText);
     choices.email = true;
     std::ofstream(choices.mergeFile) << "an old merged report";
-    const TRunSummary summary = TReportRuns::RunComparison(*model, choices, nullptr);
+    // The progress window closes before the mail and the summary.
+    TProgress progress;
+    std::vector<std::pair<std::size_t, std::size_t>> closed; // mails and messages by then
+    progress.SetCloser([&] { closed.emplace_back(launcher.mails.size(), ui.shown.size()); });
+    const std::size_t asked = ui.shown.size();
+    const TRunSummary summary = TReportRuns::RunComparison(*model, choices, &progress);
+    EXPECT_EQ(closed, (std::vector<std::pair<std::size_t, std::size_t>>{{0, asked}}));
     const std::string expected = "Differences found for the following items (1):\r\n\r\n"
                                  "   Environment Variables - (3 differences)\r\n\r\n"
                                  "No differences found for the following items (0):\r\n\r\n\r\n"
@@ -134,7 +141,12 @@ TEST_F(ReportRunsTest, ExportRunsTrimTheGridsAsAsked) {
         }
         choices.includeCurrent = c.current;
         choices.includeBaseline = c.baseline;
-        const TRunSummary summary = TReportRuns::RunExport(*model, choices, nullptr);
+        TProgress progress;
+        std::size_t shownAtClose = 0;
+        progress.SetCloser([&] { shownAtClose = ui.shown.size() + 1; });
+        const std::size_t shown = ui.shown.size();
+        const TRunSummary summary = TReportRuns::RunExport(*model, choices, &progress);
+        EXPECT_EQ(shownAtClose, shown + 1) << "closed before the summary";
         EXPECT_EQ(summary.generated, std::vector<std::string>{file});
         const std::string text = Read(file);
         EXPECT_EQ(text.find("\r\nCurrent\r\nAs of: ") != std::string::npos, c.hasCurrent)

@@ -52,13 +52,26 @@ std::vector<std::int32_t> Selected(const TItemManager& catalogue) {
     return TWizardRuns::SelectedItems(catalogue);
 }
 
+TfrmProgress* ShownProgressWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<TfrmProgress*>(window);
+            progress && progress->isVisible()) {
+            return progress;
+        }
+    }
+    return nullptr;
+}
+
 // Lets the windows' events run during work (repaint, Cancel) and answers "Cancel
 // operation?" with Yes; other questions take their default.
 class TLiveInterface final : public IUserInterface {
 public:
     std::vector<TMessageRequest> shown;
+    // Whether a progress window was in sight when each message came.
+    std::vector<bool> behindProgress;
     TMessageAnswer ShowMessage(const TMessageRequest& request) override {
         shown.push_back(request);
+        behindProgress.push_back(ShownProgressWindow() != nullptr);
         return {request.text == "Cancel operation?" ? mrYes : request.defaultResult, false};
     }
     void ShowError(const TErrorReport& report) override { errors.push_back(report.message); }
@@ -70,16 +83,6 @@ public:
     }
     std::vector<std::string> errors;
 };
-
-TfrmProgress* ShownProgressWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* progress = qobject_cast<TfrmProgress*>(window);
-            progress && progress->isVisible()) {
-            return progress;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -535,6 +538,7 @@ private slots:
         }
         QCOMPARE(listed, 1);
         QVERIFY(summary.contains("   Processes\r\n"));
+        QVERIFY2(!live.behindProgress.back(), "the progress window closes before the summary");
         QVERIFY(!summary.contains("Services"));
     }
 };

@@ -208,6 +208,7 @@ TfrmProgress::TfrmProgress(QWidget* parent, bool hosted) : QWidget(parent) {
 
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] { progress_.Tick(); });
+    progress_.SetCloser([this] { hide(); });
     // Hidden from the start in command-line mode and while the program is minimised; it
     // still takes rows and answers the cancel questions.
     staysHidden_ = !hosted && (Services().CommandLineMode() || ProgramMinimised());
