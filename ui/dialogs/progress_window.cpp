@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 
 namespace driftscope {
@@ -248,6 +249,8 @@ void TfrmProgress::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmProgress::Run(QWidget* owner, bool cancel, const std::function<void(TProgress&)>& work) {
+    // Disabling the owner takes the focus away; it goes back where it was.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     if (owner != nullptr) {
         owner->setEnabled(false);
     }
@@ -265,6 +268,9 @@ void TfrmProgress::Run(QWidget* owner, bool cancel, const std::function<void(TPr
     }
     if (owner != nullptr) {
         owner->setEnabled(true);
+    }
+    if (focus != nullptr && focus->isEnabled() && focus->isVisible()) {
+        focus->setFocus();
     }
 }
 
