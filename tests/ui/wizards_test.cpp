@@ -223,6 +223,45 @@ private slots:
         QVERIFY(window.isEnabled());
     }
 
+    void theRefreshAndExportWizardsRunOverTheTickedItems() {
+        TWindowFixture f;
+        TfrmMain window(*f.model);
+        TWizardCommands::Attach(window);
+        window.show();
+        QVERIFY(!f.catalogue->FindById(idTemp)->currentLoaded);
+        WhenShown<TfrmSelectionWizard>([](TfrmSelectionWizard* wizard) {
+            QCOMPARE(wizard->Header(), QString(" Refresh Wizard"));
+            Row(wizard->GeneralList(), "Temp")->setCheckState(0, Qt::Checked);
+            wizard->Ok();
+        });
+        window.Command("actRefreshWizard")->trigger();
+        QVERIFY(f.catalogue->FindById(idTemp)->currentLoaded);
+        QVERIFY(!f.catalogue->FindById(idRun)->currentLoaded);
+
+        WhenShown<TfrmSelectionWizard>([](TfrmSelectionWizard* wizard) {
+            QCOMPARE(wizard->Header(), QString(" Export Wizard"));
+            auto* page = wizard->findChild<TframeExportWizard*>();
+            QVERIFY(page != nullptr);
+            page->Formats()->setCurrentIndex(rfHtml);
+            Row(wizard->GeneralList(), "Temp")->setCheckState(0, Qt::Checked);
+            Row(wizard->GeneralList(), "Run")->setCheckState(0, Qt::Checked);
+            wizard->Ok();
+        });
+        const std::filesystem::path reports(f.options.folders.reports);
+        std::filesystem::create_directories(reports); // start-up makes the working folders
+        f.ui.shown.clear();
+        window.Command("actExportWizard")->trigger();
+        QVERIFY(std::filesystem::exists(reports / "Temp.html"));
+        QVERIFY(std::filesystem::exists(reports / "Run.html"));
+        QVERIFY(f.catalogue->FindById(idRun)->currentLoaded);
+        QCOMPARE(f.ui.shown.size(), std::size_t(1));
+        QVERIFY2(f.ui.shown[0].text.rfind("The following items have been exported: (2):\r\n\r\n"
+                                          "   Run\r\n   Temp\r\n",
+                                          0) == 0,
+                 f.ui.shown[0].text.c_str());
+        QVERIFY(window.isEnabled());
+    }
+
     void theOfferNamesItemsWithoutABaselineYoungerThanTheDays() {
         TWindowFixture f;
         QVERIFY(f.model->CreateBaseline(idProcesses, nullptr));
