@@ -162,7 +162,9 @@ TEST_F(WizardRunsTest, RefreshingTakesTheSelectedItemsOrEveryItem) {
     }
     EXPECT_TRUE(Logged("End: refresh wizard"));
 
-    facts.environment = {"A=1", "B=2"};
+    // Temp is a small folder of the test's own.
+    std::filesystem::create_directories(dir_ / "temp");
+    facts.environment = {"A=1", "TEMP=" + (dir_ / "temp").string()};
     EXPECT_TRUE(TWizardRuns::RefreshItems(*model, nullptr, false));
     EXPECT_EQ(model->Data().CurrentTableOf(idEnvironmentVariables)->RecordCount(), 2);
     EXPECT_TRUE(catalogue->FindById(idSystemInformation)->currentLoaded);
