@@ -157,6 +157,14 @@ private slots:
             Row(list, "Temp")->setCheckState(0, Qt::Checked);
             QVERIFY(Ok(wizard));
             QCOMPARE(list->currentItem(), Row(list, "Temp"));
+            // Ctrl+A is Select All of the list with the focus.
+            wizard.show();
+            wizard.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&wizard));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(Names(list, true).size(), 18);
+            wizard.InvertSelection(list);
             wizard.SelectAll(list);
             QCOMPARE(Names(list, true).size(), 18);
             wizard.InvertSelection(list);
@@ -165,7 +173,6 @@ private slots:
             wizard.InvertSelection(list);
             Row(list, "Processes")->setCheckState(0, Qt::Unchecked);
             // The close box keeps what the items had when the dialog opened.
-            wizard.show();
             QVERIFY(wizard.close());
             QCOMPARE(Selected(*f.catalogue), std::vector<std::int32_t>{idRun});
         }
