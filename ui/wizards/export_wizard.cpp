@@ -115,7 +115,7 @@ TfrmExportWizard::TfrmExportWizard(TMainModel& model, std::int32_t id, QWidget* 
     pages_->addWidget(destinationPage);
 
     QFrame* bar = TDialogParts::CommandBar(this);
-    TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp("Export"); });
+    help_ = TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp("Export"); });
     // Right end, left to right: < Previous, Next >, Finish, Cancel.
     cancel_ = TDialogParts::Button(bar, "Cancel", true, [this] { reject(); });
     finish_ = TDialogParts::Button(bar, "Finish", true, [this] { Finish(); });
@@ -215,6 +215,14 @@ void TfrmExportWizard::Finish() {
     if (result != TWizardResult::BackToDialog) {
         accept();
     }
+}
+
+void TfrmExportWizard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        help_->Action()->trigger();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmExportWizard::ShowExportWizard(TMainModel& model, std::int32_t id, QWidget* parent) {

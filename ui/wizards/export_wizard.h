@@ -47,6 +47,9 @@ public:
     // whose current data is not loaded is collected first.
     static void ShowExportWizard(TMainModel& model, std::int32_t id, QWidget* parent);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ShowPage(TPage page);
     void UpdateButtons();
@@ -69,6 +72,7 @@ private:
     TPanelButton* next_ = nullptr;
     TPanelButton* finish_ = nullptr;
     TPanelButton* cancel_ = nullptr;
+    TPanelButton* help_ = nullptr;
 };
 
 } // namespace driftscope
