@@ -94,6 +94,14 @@ void FileNotFound(const std::string& path) {
     TMessageDialog::ShowMessageDialog("File not found:\r\n" + path, TMsgKind::Warning, mbOK, mrOk);
 }
 
+void NotInstalled(const TSystemToolChoice& choice) {
+    TMessageDialog::ShowMessageDialog(choice.caption +
+                                          " cannot be opened: no program for it is installed."
+                                          "\r\n\r\nInstall " +
+                                          choice.toInstall + ".",
+                                      TMsgKind::Warning, mbOK, mrOk);
+}
+
 } // namespace
 
 bool TLaunchManager::StartTool(TSystemTool tool, const std::string& argument,
@@ -118,11 +126,7 @@ bool TLaunchManager::StartTool(TSystemTool tool, const std::string& argument,
             return true;
         }
     }
-    TMessageDialog::ShowMessageDialog(choice.caption +
-                                          " cannot be opened: no program for it is installed."
-                                          "\r\n\r\nInstall " +
-                                          choice.toInstall + ".",
-                                      TMsgKind::Warning, mbOK, mrOk);
+    NotInstalled(choice);
     return false;
 }
 
@@ -252,22 +256,60 @@ void TLaunchManager::OpenHostsFile() {
     });
 }
 
+namespace {
+
+// The key the editor opens at, when the editor has its key already.
+void StoreLastKey(const std::string& keyText) {
+    if (TTextUtilities::Trim(keyText).empty()) {
+        return;
+    }
+    IRegistry& registry = Services().Registry();
+    const auto exists = registry.KeyExists(TRootKey::CurrentUser, TLaunchManager::kRegeditKey);
+    if (exists.Ok() && exists.value) {
+        const TRegError written =
+            registry.WriteValue(TRootKey::CurrentUser, TLaunchManager::kRegeditKey,
+                                TRegValue::FromString(TLaunchManager::kLastKeyValue, keyText));
+        if (!written.Ok()) {
+            throw std::runtime_error(written.message);
+        }
+    }
+}
+
+} // namespace
+
 void TLaunchManager::OpenRegistryEditor(const std::string& keyText) {
     Guarded([&] {
-        if (!TTextUtilities::Trim(keyText).empty()) {
-            IRegistry& registry = Services().Registry();
-            const auto exists = registry.KeyExists(TRootKey::CurrentUser, kRegeditKey);
-            if (exists.Ok() && exists.value) {
-                const TRegError written =
-                    registry.WriteValue(TRootKey::CurrentUser, kRegeditKey,
-                                        TRegValue::FromString(kLastKeyValue, keyText));
-                if (!written.Ok()) {
-                    throw std::runtime_error(written.message);
-                }
-            }
-        }
+        StoreLastKey(keyText);
         StartTool(TSystemTool::RegistryEditor);
     });
+}
+
+std::unique_ptr<IStartedProgram> TLaunchManager::StartRegistryEditor() {
+    try {
+        const TSystemToolChoice choice = SystemToolChoice(TSystemTool::RegistryEditor);
+        const std::string folder = ProgramFolder();
+        for (const TToolCommand& command : choice.commands) {
+            std::vector<std::string> arguments;
+            for (const std::string& a : command.arguments) {
+                arguments.push_back(Substituted(a, {}, {}));
+            }
+            if (arguments.empty() || !Launcher().IsInstalled(arguments.front())) {
+                continue;
+            }
+            auto started = Launcher().Start(arguments, folder, true);
+            if (started.status == TStatus::NotFound) {
+                continue;
+            }
+            if (!started.Ok()) {
+                throw std::runtime_error(started.message);
+            }
+            return std::move(started.value);
+        }
+        NotInstalled(choice);
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+    }
+    return nullptr;
 }
 
 } // namespace driftscope

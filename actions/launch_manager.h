@@ -2,9 +2,12 @@
 
 #include "platform/system_tools.h"
 
+#include <memory>
 #include <string>
 
 namespace driftscope {
+
+class IStartedProgram;
 
 // Every external program and page the system opens. The tools of each system are tried in
 // their documented order; when none is installed, a Warning names what to install. Start
@@ -24,6 +27,10 @@ public:
     // Stores the key as the editor's "LastKey" (when the editor's key exists) and starts
     // the editor, which opens there.
     static void OpenRegistryEditor(const std::string& keyText);
+    // Starts the editor maximised in the program's folder (it opens at its "LastKey") and
+    // hands it back to be asked whether it has ended; none when it could not be started
+    // (the Warning naming what to install, or the error, was shown).
+    static std::unique_ptr<IStartedProgram> StartRegistryEditor();
     static void OpenServices();
     static void OpenSystemInformation();
     static void OpenTaskManager();

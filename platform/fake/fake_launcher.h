@@ -2,10 +2,31 @@
 
 #include "platform/launcher.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
 namespace driftscope {
+
+// A started program that ends after a number of questions; `onEnd` runs when it ends (as
+// what the program did before it closed).
+class TFakeStartedProgram final : public IStartedProgram {
+public:
+    TFakeStartedProgram(int pollsUntilEnd, std::function<void()> onEnd, int& polls)
+        : left_(pollsUntilEnd), onEnd_(std::move(onEnd)), polls_(polls) {}
+    bool HasEnded() override {
+        ++polls_;
+        if (left_ > 0 && --left_ == 0 && onEnd_) {
+            onEnd_();
+        }
+        return left_ == 0;
+    }
+
+private:
+    int left_;
+    std::function<void()> onEnd_;
+    int& polls_;
+};
 
 // Records what would have been started; answers with preset results.
 class TFakeLauncher final : public ILauncher {
@@ -20,6 +41,12 @@ public:
     // Programs that are not installed (Run answers NotFound) and the exit codes of others.
     std::set<std::string> missing;
     std::map<std::string, int> exitCodes;
+    // Started programs: what was started, how, and how they end.
+    std::vector<std::vector<std::string>> started;
+    bool startedMaximized = false;
+    int pollsUntilEnd = 1;
+    std::function<void()> onEnd;
+    int polls = 0; // questions asked of started programs
 
     TResult<int> Run(const std::vector<std::string>& arguments, bool,
                      const std::string& workingFolder) override {
@@ -31,6 +58,23 @@ public:
         const auto code = arguments.empty() ? exitCodes.end() : exitCodes.find(arguments[0]);
         return {nextResult.status, code != exitCodes.end() ? code->second : exitCode,
                 nextResult.message};
+    }
+    TResult<std::unique_ptr<IStartedProgram>> Start(const std::vector<std::string>& arguments,
+                                                    const std::string& workingFolder,
+                                                    bool maximized) override {
+        using R = TResult<std::unique_ptr<IStartedProgram>>;
+        if (!arguments.empty() && missing.count(arguments[0]) != 0) {
+            return R::Error(TStatus::NotFound, arguments[0] + ": not found");
+        }
+        if (!nextResult.Ok()) {
+            return R::Error(nextResult.status, nextResult.message);
+        }
+        started.push_back(arguments);
+        workingFolders.push_back(workingFolder);
+        startedMaximized = maximized;
+        R result;
+        result.value = std::make_unique<TFakeStartedProgram>(pollsUntilEnd, onEnd, polls);
+        return result;
     }
     bool IsInstalled(const std::string& program) override { return missing.count(program) == 0; }
     TError Open(const std::string& target) override {

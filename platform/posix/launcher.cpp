@@ -33,30 +33,59 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+// Starts a program from its argument vector in a folder; the error names the program.
+TError Spawn(const std::vector<std::string>& arguments, const std::string& workingFolder,
+             pid_t& pid) {
+    if (arguments.empty()) {
+        return {TStatus::Failed, "No program to start"};
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    }
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return {rc == ENOENT ? TStatus::NotFound : TStatus::Failed,
+                arguments[0] + ": " + std::strerror(rc)};
+    }
+    return {};
+}
+
+class TPosixStartedProgram final : public IStartedProgram {
+public:
+    explicit TPosixStartedProgram(pid_t pid) : pid_(pid) {}
+    bool HasEnded() override {
+        if (!ended_) {
+            int status = 0;
+            pid_t rc = 0;
+            while ((rc = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+            }
+            // Gone (or no longer ours to ask about) counts as ended.
+            ended_ = rc != 0;
+        }
+        return ended_;
+    }
+
+private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
 class TPosixLauncher final : public ILauncher {
 public:
     TResult<int> Run(const std::vector<std::string>& arguments, bool wait,
                      const std::string& workingFolder) override {
         using R = TResult<int>;
-        if (arguments.empty()) {
-            return R::Error(TStatus::Failed, "No program to start");
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!workingFolder.empty()) {
-            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-        }
         pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            return R::Error(rc == ENOENT ? TStatus::NotFound : TStatus::Failed,
-                            arguments[0] + ": " + std::strerror(rc));
+        if (const TError error = Spawn(arguments, workingFolder, pid); !error.Ok()) {
+            return R::Error(error.status, error.message);
         }
         R result;
         if (wait) {
@@ -68,6 +97,19 @@ public:
                 return R::Error(TStatus::NotFound, arguments[0] + ": not found");
             }
         }
+        return result;
+    }
+
+    TResult<std::unique_ptr<IStartedProgram>> Start(const std::vector<std::string>& arguments,
+                                                    const std::string& workingFolder,
+                                                    bool) override {
+        using R = TResult<std::unique_ptr<IStartedProgram>>;
+        pid_t pid = 0;
+        if (const TError error = Spawn(arguments, workingFolder, pid); !error.Ok()) {
+            return R::Error(error.status, error.message);
+        }
+        R result;
+        result.value = std::make_unique<TPosixStartedProgram>(pid);
         return result;
     }
 

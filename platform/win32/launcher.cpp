@@ -107,29 +107,53 @@ struct TLibraryCloser {
     void operator()(HMODULE library) const { FreeLibrary(library); }
 };
 
+// Starts a program from its argument vector in a folder; the process handle comes back.
+TError Spawn(const std::vector<std::string>& arguments, const std::string& workingFolder,
+             bool maximized, win32::THandle& child) {
+    if (arguments.empty()) {
+        return {TStatus::Failed, "No program to start"};
+    }
+    std::wstring commandLine;
+    for (const std::string& a : arguments) {
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(win32::Wide(a));
+    }
+    const std::wstring folder = win32::Wide(workingFolder);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (maximized) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOWMAXIMIZED;
+    }
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                       CREATE_UNICODE_ENVIRONMENT, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &process) == 0) {
+        return win32::ErrorOf(GetLastError(), arguments[0]);
+    }
+    const win32::THandle thread = win32::OwnHandle(process.hThread);
+    child = win32::OwnHandle(process.hProcess);
+    return {};
+}
+
+class TWin32StartedProgram final : public IStartedProgram {
+public:
+    explicit TWin32StartedProgram(win32::THandle process) : process_(std::move(process)) {}
+    // A process that can no longer be waited for counts as ended.
+    bool HasEnded() override { return WaitForSingleObject(process_.get(), 0) != WAIT_TIMEOUT; }
+
+private:
+    win32::THandle process_;
+};
+
 class TWin32Launcher final : public ILauncher {
 public:
     TResult<int> Run(const std::vector<std::string>& arguments, bool wait,
                      const std::string& workingFolder) override {
         using R = TResult<int>;
-        if (arguments.empty()) {
-            return R::Error(TStatus::Failed, "No program to start");
+        win32::THandle child;
+        if (const TError error = Spawn(arguments, workingFolder, false, child); !error.Ok()) {
+            return R::Error(error.status, error.message);
         }
-        std::wstring commandLine;
-        for (const std::string& a : arguments) {
-            commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(win32::Wide(a));
-        }
-        const std::wstring folder = win32::Wide(workingFolder);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                           CREATE_UNICODE_ENVIRONMENT, nullptr,
-                           folder.empty() ? nullptr : folder.c_str(), &startup, &process) == 0) {
-            return win32::FailureOf<int>(GetLastError(), arguments[0]);
-        }
-        const win32::THandle thread = win32::OwnHandle(process.hThread);
-        const win32::THandle child = win32::OwnHandle(process.hProcess);
         R result;
         if (wait) {
             DWORD code = 0;
@@ -139,6 +163,19 @@ public:
             }
             result.value = static_cast<int>(code);
         }
+        return result;
+    }
+
+    TResult<std::unique_ptr<IStartedProgram>> Start(const std::vector<std::string>& arguments,
+                                                    const std::string& workingFolder,
+                                                    bool maximized) override {
+        using R = TResult<std::unique_ptr<IStartedProgram>>;
+        win32::THandle child;
+        if (const TError error = Spawn(arguments, workingFolder, maximized, child); !error.Ok()) {
+            return R::Error(error.status, error.message);
+        }
+        R result;
+        result.value = std::make_unique<TWin32StartedProgram>(std::move(child));
         return result;
     }
 

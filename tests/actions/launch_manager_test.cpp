@@ -188,6 +188,43 @@ TEST_F(LaunchManagerTest, RegistryEditorGetsItsLastKeyOnlyWhereTheEditorKeepsOne
     EXPECT_EQ(launcher.runs.size(), 3u);
 }
 
+TEST_F(LaunchManagerTest, TheRegistryEditorStartedToBeWaitedForTriesItsCommandsInOrder) {
+    launcher.pollsUntilEnd = 2;
+    std::unique_ptr<IStartedProgram> editor = TLaunchManager::StartRegistryEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(launcher.started.size(), 1u);
+    const std::string first = launcher.started.back().front();
+    EXPECT_EQ(first.substr(first.rfind('/') + 1), "driftscope-regedit");
+    EXPECT_NE(first.find('/'), std::string::npos) << "beside the program first";
+    EXPECT_TRUE(launcher.startedMaximized);
+    EXPECT_FALSE(launcher.workingFolders.back().empty()) << "the program's folder";
+    EXPECT_FALSE(editor->HasEnded());
+    EXPECT_TRUE(editor->HasEnded());
+    EXPECT_TRUE(launcher.runs.empty()) << "started, not run";
+
+    // Not beside the program: the one on the search path.
+    launcher.missing = {first};
+    ASSERT_NE(TLaunchManager::StartRegistryEditor(), nullptr);
+    EXPECT_EQ(launcher.started.back(), TArgs{"driftscope-regedit"});
+
+    // Nowhere: the Warning names what to install, and nothing comes back.
+    launcher.missing.insert("driftscope-regedit");
+    EXPECT_EQ(TLaunchManager::StartRegistryEditor(), nullptr);
+    EXPECT_EQ(LastWarning().rfind("Registry Editor cannot be opened: no program for it is "
+                                  "installed.\r\n\r\nInstall driftscope-regedit",
+                                  0),
+              0u)
+        << LastWarning();
+    EXPECT_EQ(launcher.started.size(), 2u);
+
+    // Another start failure goes to the error handler.
+    launcher.missing.clear();
+    launcher.nextResult = {TStatus::AccessDenied, "driftscope-regedit: Permission denied"};
+    EXPECT_EQ(TLaunchManager::StartRegistryEditor(), nullptr);
+    ASSERT_FALSE(ui.errors.empty());
+    EXPECT_NE(ui.errors.back().message.find("Permission denied"), std::string::npos);
+}
+
 TEST_F(LaunchManagerTest, HelpPageAndHomePage) {
     const std::string program = (dir_ / "bin").string();
     std::filesystem::create_directories(dir_ / "share" / "driftscope" / "doc");
