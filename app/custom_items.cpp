@@ -230,24 +230,36 @@ bool TCustomItems::CheckName(std::string_view name) {
 }
 
 bool TCustomItems::CheckFolder(const std::string& folder, bool subFolders,
-                               const std::string& fileFilter) {
+                               const std::string& fileFilter, TCustomField* field) {
+    const auto about = [field](TCustomField f) {
+        if (field != nullptr) {
+            *field = f;
+        }
+    };
+    about(TCustomField::None);
     // A root folder only: its first separator is its last character (C:\ or /).
     const std::size_t separator = folder.find_first_of("\\/");
     if (subFolders && separator != std::string::npos && separator + 1 == folder.size()) {
         return Warn("Cannot include subfolders when only root drive is selected.");
     }
     if (!FolderExists(folder)) {
+        about(TCustomField::Folder);
         return Warn("Folder not found:\r\n" + folder);
     }
     if (!TTextUtilities::Trim(fileFilter).empty() &&
         fileFilter.find_first_of(kForbidden) != std::string::npos) {
+        about(TCustomField::Filter);
         return Warn("A custom folder item file filter cannot contain any of the following "
                     "characters:\r\n     \\ / : * ? \" < > |");
     }
     return true;
 }
 
-bool TCustomItems::CheckRegistry(const std::string& registryPath, bool subKeys) {
+bool TCustomItems::CheckRegistry(const std::string& registryPath, bool subKeys,
+                                 TCustomField* field) {
+    if (field != nullptr) {
+        *field = TCustomField::None;
+    }
     if (TTextUtilities::Trim(registryPath).empty()) {
         return Warn("Registry path not specified.");
     }
@@ -270,6 +282,9 @@ bool TCustomItems::CheckRegistry(const std::string& registryPath, bool subKeys) 
     if (!rootOnly &&
         (registry == nullptr ||
          !TRegistryKey::Open(*registry, TRegistryValues::RootKeyFromText(root), path, false))) {
+        if (field != nullptr) {
+            *field = TCustomField::RegistryPath;
+        }
         return Warn("Registry key not found:\r\n" + registryPath);
     }
     return true;
@@ -282,15 +297,18 @@ bool TCustomItems::CheckIni(const std::string& file) {
     return true;
 }
 
-bool TCustomItems::Finish(const TCustomItemDefinition& d) {
+bool TCustomItems::Finish(const TCustomItemDefinition& d, TCustomField* field) {
+    if (field != nullptr) {
+        *field = TCustomField::None;
+    }
     try {
         bool passed = false;
         switch (d.kind) {
         case TCustomKind::Folder:
-            passed = CheckFolder(d.folder, d.subFolders, d.fileFilter);
+            passed = CheckFolder(d.folder, d.subFolders, d.fileFilter, field);
             break;
         case TCustomKind::Registry:
-            passed = CheckRegistry(d.registryPath, d.subKeys);
+            passed = CheckRegistry(d.registryPath, d.subKeys, field);
             break;
         case TCustomKind::Ini:
             passed = CheckIni(d.file);

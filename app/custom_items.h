@@ -30,6 +30,9 @@ struct TCustomItemDefinition {
     std::string file;
 };
 
+// The wizard's field a failed check is about, which then gets the focus.
+enum class TCustomField { None, Folder, Filter, RegistryPath };
+
 // Custom item definitions in the settings store (one key per item under "custom"), the
 // wizard's checks and the summary of all definitions.
 class TCustomItems {
@@ -53,18 +56,20 @@ public:
     // blanks are skipped, a comma at the very end adds one empty entry.
     static std::vector<std::string> SplitFileFilter(std::string_view text);
 
-    // The wizard's checks. A failed check shows its warning and answers false.
+    // The wizard's checks. A failed check shows its warning and answers false; `field`
+    // (when given) names the field it is about, if any.
     static bool CheckName(std::string_view name);
     // What is wrong with a name by the naming rules alone (empty when nothing): checked again
     // when a stored definition is built, since the store can be written by hand.
     static std::string NameProblem(std::string_view name);
     static bool CheckFolder(const std::string& folder, bool subFolders,
-                            const std::string& fileFilter);
-    static bool CheckRegistry(const std::string& registryPath, bool subKeys);
+                            const std::string& fileFilter, TCustomField* field = nullptr);
+    static bool CheckRegistry(const std::string& registryPath, bool subKeys,
+                              TCustomField* field = nullptr);
     static bool CheckIni(const std::string& file);
     // Finish: the checks of the definition's kind, then storing. False leaves the wizard
     // open with everything as entered.
-    static bool Finish(const TCustomItemDefinition& definition);
+    static bool Finish(const TCustomItemDefinition& definition, TCustomField* field = nullptr);
 
     // Whether an item's folder, key or file is there; when not, `missing` holds the
     // message line ("Folder not found:\r\n<folder>" and so on).

@@ -68,20 +68,26 @@ TEST_F(CustomItemsTest, TheWizardChecksRefuseWithTheirMessages) {
         bool subFolders;
         std::string filter;
         std::string message;
+        TCustomField field = TCustomField::None; // the field that gets the focus
     };
     for (const FolderCase& c : std::vector<FolderCase>{
              {"/", true, "", "Cannot include subfolders when only root drive is selected."},
              {"/", false, "", ""},
              {folder, true, "txt, doc", ""},
-             {folder + "/gone", false, "", "Folder not found:\r\n" + folder + "/gone"},
+             {folder + "/gone", false, "", "Folder not found:\r\n" + folder + "/gone",
+              TCustomField::Folder},
              {folder, false, "*.txt",
               "A custom folder item file filter cannot contain any of the following "
-              "characters:\r\n     \\ / : * ? \" < > |"},
+              "characters:\r\n     \\ / : * ? \" < > |",
+              TCustomField::Filter},
          }) {
         ui.shown.clear();
-        EXPECT_EQ(TCustomItems::CheckFolder(c.folder, c.subFolders, c.filter), c.message.empty())
+        TCustomField field = TCustomField::Filter;
+        EXPECT_EQ(TCustomItems::CheckFolder(c.folder, c.subFolders, c.filter, &field),
+                  c.message.empty())
             << c.folder;
         EXPECT_EQ(LastMessage(), c.message) << c.folder;
+        EXPECT_EQ(field, c.field) << c.folder;
     }
 
     const std::string roots = "HKEY_CLASSES_ROOT\r\nHKEY_CURRENT_USER\r\nHKEY_LOCAL_MACHINE\r\n"
@@ -105,8 +111,15 @@ TEST_F(CustomItemsTest, TheWizardChecksRefuseWithTheirMessages) {
              {"Computer\\HKEY_CURRENT_USER\\Software\\Driftscope", true, ""},
          }) {
         ui.shown.clear();
-        EXPECT_EQ(TCustomItems::CheckRegistry(c.path, c.subKeys), c.message.empty()) << c.path;
+        TCustomField field = TCustomField::Folder;
+        EXPECT_EQ(TCustomItems::CheckRegistry(c.path, c.subKeys, &field), c.message.empty())
+            << c.path;
         EXPECT_EQ(LastMessage(), c.message) << c.path;
+        // Only a key that cannot be opened sends the focus to the path field.
+        EXPECT_EQ(field, c.message.rfind("Registry key not found", 0) == 0
+                             ? TCustomField::RegistryPath
+                             : TCustomField::None)
+            << c.path;
     }
     EXPECT_FALSE(TCustomItems::CheckIni(" "));
     EXPECT_EQ(LastMessage(), "File not selected.");
