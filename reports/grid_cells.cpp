@@ -48,8 +48,8 @@ TCellLook TGridCells::ItemCell(const TCellState& cell, const TTheme& theme) {
     } else if (cell.fileMissing) {
         look.text = theme.nonExistentItemColor;
     }
-    if (cell.firstColumn && cell.gridTag == gtCurrent && !cell.modifiedGrid && cell.iconsEnabled &&
-        cell.imageIndex != 0) {
+    if (cell.firstColumn && (cell.gridTag == gtCurrent || cell.iconGrid) && !cell.modifiedGrid &&
+        cell.iconsEnabled && cell.imageIndex != 0) {
         look.icon = cell.highlighted || cell.marked ? TIconStyle::Selected : TIconStyle::Normal;
         look.textIndent = 20;
     }

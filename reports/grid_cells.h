@@ -29,6 +29,7 @@ struct TCellState {
     bool baselineRow = false;   // modified grid: the row's isBaseline
     bool fieldModified = false; // modified grid: the column's field is in modifiedFields
     bool firstColumn = false;
+    bool iconGrid = false; // a neutral grid that shows icons as current-data grids do
     bool iconsEnabled = true;
     int imageIndex = 0;  // 0: the row shows no icon
     bool marked = false; // among the grid's marked rows

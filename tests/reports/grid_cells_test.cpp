@@ -115,7 +115,7 @@ TEST(GridCells, ItemCellColoursFollowTheGridTheSelectionAndTheRow) {
     }
 }
 
-TEST(GridCells, IconsOnlyInTheFirstColumnOfCurrentGrids) {
+TEST(GridCells, IconsOnlyInTheFirstColumnOfCurrentGridsAndOfIconGrids) {
     const TTheme theme = Theme();
     struct TCase {
         int tag;
@@ -125,6 +125,7 @@ TEST(GridCells, IconsOnlyInTheFirstColumnOfCurrentGrids) {
         bool highlighted;
         bool marked;
         TIconStyle icon;
+        bool iconGrid = false; // the summary's neutral grids
     };
     const TCase cases[] = {
         {gtCurrent, true, true, 5, false, false, TIconStyle::Normal},
@@ -134,6 +135,11 @@ TEST(GridCells, IconsOnlyInTheFirstColumnOfCurrentGrids) {
         {gtCurrent, true, false, 5, false, false, TIconStyle::None},
         {gtCurrent, true, true, 0, false, false, TIconStyle::None},
         {gtBaseline, true, true, 5, false, false, TIconStyle::None},
+        {gtNeutral, true, true, 5, false, false, TIconStyle::None},
+        {gtNeutral, true, true, 5, false, false, TIconStyle::Normal, true},
+        {gtNeutral, true, true, 5, true, false, TIconStyle::Selected, true},
+        {gtNeutral, false, true, 5, false, false, TIconStyle::None, true},
+        {gtNeutral, true, false, 5, false, false, TIconStyle::None, true},
     };
     for (const TCase& c : cases) {
         TCellState s;
@@ -143,6 +149,7 @@ TEST(GridCells, IconsOnlyInTheFirstColumnOfCurrentGrids) {
         s.imageIndex = c.image;
         s.highlighted = c.highlighted;
         s.marked = c.marked;
+        s.iconGrid = c.iconGrid;
         const TCellLook look = TGridCells::ItemCell(s, theme);
         EXPECT_EQ(look.icon, c.icon);
         EXPECT_EQ(look.textIndent, c.icon == TIconStyle::None ? 0 : 20);

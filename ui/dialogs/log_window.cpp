@@ -24,20 +24,6 @@ namespace {
 
 constexpr const char* kLogLayoutSet = "Driftscope.log";
 
-// Switches the grid-layout set for as long as it lives.
-class TLayoutSetScope {
-public:
-    explicit TLayoutSetScope(const std::string& set) : previous_(TGridLayouts::GridLayoutSet()) {
-        TGridLayouts::SetGridLayoutSet(set);
-    }
-    ~TLayoutSetScope() { TGridLayouts::SetGridLayoutSet(previous_); }
-    TLayoutSetScope(const TLayoutSetScope&) = delete;
-    TLayoutSetScope& operator=(const TLayoutSetScope&) = delete;
-
-private:
-    std::string previous_;
-};
-
 } // namespace
 
 TfrmApplicationLog::TfrmApplicationLog(TApplicationLog& log, QWidget* parent)
@@ -117,7 +103,7 @@ void TfrmApplicationLog::ShowLog(QWidget* parent) {
     if (log == nullptr) {
         return;
     }
-    TLayoutSetScope set(kLogLayoutSet);
+    TGridLayoutSetScope set(kLogLayoutSet);
     try {
         TfrmApplicationLog window(*log, parent);
         window.exec();

@@ -14,6 +14,8 @@
 #include "icons/icon_manager.h"
 #include "reports/grid_layouts.h"
 #include "ui/application/theme.h"
+#include "ui/customitems/custom_item_wizard.h"
+#include "ui/customitems/custom_items_window.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/cleanup_commands.h"
 #include "ui/mainwindow/item_view.h"
@@ -181,9 +183,7 @@ void TfrmMain::BuildCommands() {
          std::initializer_list<std::tuple<const char*, const char*, QKeySequence>>{
              {"actExport", "&Export...", QKeySequence(Qt::Key_F12)},
              {"actRefreshAll", "&Refresh All", QKeySequence(Qt::SHIFT | Qt::Key_F5)},
-             {"actCustomItemsSummary", "&Custom Items Summary...", {}},
              {"actLog", "&Log...", {}},
-             {"actCreateCustomItem", "Create Custom Item...", {}},
              {"actBaselineWizard", "&Baseline Wizard...", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
              {"actRefreshWizard", "&Refresh Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F5)},
              {"actComparisonWizard", "&Comparison Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
@@ -233,12 +233,10 @@ void TfrmMain::BuildCommands() {
     Command("actEmailBaseline")->setEnabled(false);
     on(NewCommand("actCompareBaseline", "C&ompare Baseline", QKeySequence(Qt::Key_F8)),
        [this] { CompareBaseline(); });
-    on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] {
-        const std::int32_t id = shownPage_;
-        if (model_.DeleteCustomItem(id)) {
-            SelectItemNode(idSystemInformation);
-        }
-    });
+    on(NewCommand("actCreateCustomItem", "Create Custom Item..."), [this] { CreateCustomItem(); });
+    on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] { DeleteCustomItem(); });
+    on(NewCommand("actCustomItemsSummary", "&Custom Items Summary..."),
+       [this] { TfrmCustomItems::ShowSummary(this); });
     // Options: the dialog comes with the dialogs; the layouts are saved first already.
     on(NewCommand("actOptions", "O&ptions..."), [this] { SaveGridLayouts(shownPage_); });
     on(NewCommand("actSendFeedback", "&Send Feedback..."), [] {
@@ -390,7 +388,8 @@ QWidget* TfrmMain::BuildNavigation() {
     auto* icon = new QLabel(header);
     icon->setPixmap(TQtTheme::Icon(iiSystem));
     headerRow->addWidget(icon);
-    headerRow->addWidget(new QLabel(" Navigation", header));
+    navigationCaption_ = new QLabel(" Navigation", header);
+    headerRow->addWidget(navigationCaption_);
     headerRow->addStretch(1);
     auto* align = new TLinkLabel("Align", header);
     align->setObjectName("lblAlign");
@@ -405,6 +404,7 @@ QWidget* TfrmMain::BuildNavigation() {
 
     auto* split = new QSplitter(Qt::Vertical, pane);
     split->setChildrenCollapsible(false);
+    navigationBody_ = split;
     layout->addWidget(split, 1);
     const auto part = [&](const QString& title, TNavigationTree*& tree, const QString& name) {
         auto* box = new QWidget(split);
@@ -879,6 +879,70 @@ void TfrmMain::CloseReport() {
     Command("actCopyAllViews")->setEnabled(baselines);
     if (compared >= 0) {
         SelectItemNode(compared);
+    }
+}
+
+void TfrmMain::SetNavigationBusy(const QString& caption) {
+    const bool busy = !caption.isEmpty();
+    navigationCaption_->setText(busy ? caption : QString(" Navigation"));
+    navigationBody_->setVisible(!busy);
+    mainSplitter_->handle(1)->setVisible(!busy);
+    menuBar()->setEnabled(!busy);
+}
+
+void TfrmMain::CreateCustomItem() {
+    SetNavigationBusy("Creating custom item...");
+    panels_[0]->setText(" View: n/a");
+    TItem* item = nullptr;
+    try {
+        const std::string name = TfrmCustomItem::RunCustomItemWizard(this);
+        if (TTextUtilities::Trim(name).empty()) {
+            model_.CreateCustomItem(name, nullptr); // the log's start and end records
+            if (shownPage_ >= 0) {
+                ShowItemPage(shownPage_);
+            }
+        } else {
+            // The new item is built, gets its page, node and commands, and is collected.
+            TfrmProgress::Run(this, false, [&](TProgress& progress) {
+                item = model_.CreateCustomItem(name, &progress);
+            });
+        }
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+    }
+    SetNavigationBusy({});
+    if (item != nullptr) {
+        ViewOf(item->id)->ConfigureGrids(true);
+        SelectItemNode(item->id);
+    }
+}
+
+void TfrmMain::DeleteCustomItem() {
+    const std::int32_t id = shownPage_;
+    const TItem* item = model_.Catalogue().FindById(id);
+    if (item == nullptr || !item->isCustom || customTree_->currentItem() == nullptr) {
+        return;
+    }
+    SetNavigationBusy("Deleting custom item...");
+    // The tree's own choice of a node while the item's node goes is not shown.
+    selecting_ = true;
+    const bool deleted = model_.DeleteCustomItem(id);
+    selecting_ = false;
+    SetNavigationBusy({});
+    if (!deleted) {
+        ShowItemPage(id);
+        return;
+    }
+    // The first custom item, else what the general tree has selected.
+    if (QTreeWidgetItem* first = customTree_->topLevelItem(0)) {
+        const bool block = customTree_->blockSignals(true);
+        customTree_->setCurrentItem(first);
+        customTree_->blockSignals(block);
+        NodeSelected(first);
+    } else if (QTreeWidgetItem* general = generalTree_->currentItem()) {
+        NodeSelected(general);
+    } else {
+        SelectItemNode(idSystemInformation);
     }
 }
 

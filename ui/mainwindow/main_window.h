@@ -72,6 +72,10 @@ public:
     void CloseReport();
     void RefreshShownItem();
     void EmailBaseline();
+    // Create Custom Item...: the wizard, then the new item built, collected and shown.
+    void CreateCustomItem();
+    // Delete Custom Item on the custom item shown: asks, then removes it everywhere.
+    void DeleteCustomItem();
     void ExpandAll(bool expand);
     // The commands' states for the page shown, after a run changed what it holds.
     void UpdateCommandStates();
@@ -104,6 +108,9 @@ private:
     void UpdateStatusBaselines();
     void Tick();
     void SetNavigationVisible(bool visible);
+    // While a custom item is created or deleted: the trees hidden under the caption, the
+    // splitter and the menu bar unavailable; an empty caption restores them.
+    void SetNavigationBusy(const QString& caption);
     void SetTabsVisible(bool visible);
     void SetToolbarsVisible(bool visible);
     void SetToolbarCaptions(bool visible);
@@ -128,6 +135,8 @@ private:
     QToolBar* customBar_ = nullptr;
     QSplitter* mainSplitter_ = nullptr;
     QWidget* navigation_ = nullptr;
+    QLabel* navigationCaption_ = nullptr;
+    QWidget* navigationBody_ = nullptr;
     TNavigationTree* generalTree_ = nullptr;
     TNavigationTree* customTree_ = nullptr;
     QLabel* deleteLink_ = nullptr;

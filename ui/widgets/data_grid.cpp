@@ -246,6 +246,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
             cell.highlighted = (option.state & QStyle::State_Selected) != 0;
             cell.gridFocused = grid_->hasFocus();
             cell.firstColumn = index.column() == grid_->FirstVisibleColumn();
+            cell.iconGrid = grid_->ShowsIcons();
             cell.iconsEnabled = Services().IconsEnabled();
             cell.marked = cell.highlighted;
             if (const int image = table->FindField("imageIndex");

@@ -33,6 +33,10 @@ public:
     // Column moves store the layout (the grids of general views).
     void SetStoresColumnMoves(bool stores) { storesMoves_ = stores; }
     void SetTitlesVisible(bool visible);
+    // The first column shows the rows' icons whatever the grid's role (neutral grids of
+    // item lists); current-data grids always do.
+    void SetShowsIcons(bool shows) { showsIcons_ = shows; }
+    bool ShowsIcons() const { return showsIcons_; }
 
     // Default columns, default order, stored layout of the set (see TGridLayouts).
     void Configure(const std::string& defaultSort, const std::string& setName);
@@ -56,10 +60,26 @@ private:
     TTableModel* model_;
     int tag_;
     bool storesMoves_ = false;
+    bool showsIcons_ = false;
     bool applying_ = false;
     std::string defaultSort_;
     std::vector<TColumnLayout> columns_; // what the layout lists, in any order
     TGridSort sort_;
+};
+
+// Switches the grid-layout set for as long as it lives (a window with grids of its own).
+class TGridLayoutSetScope {
+public:
+    explicit TGridLayoutSetScope(const std::string& set)
+        : previous_(TGridLayouts::GridLayoutSet()) {
+        TGridLayouts::SetGridLayoutSet(set);
+    }
+    ~TGridLayoutSetScope() { TGridLayouts::SetGridLayoutSet(previous_); }
+    TGridLayoutSetScope(const TGridLayoutSetScope&) = delete;
+    TGridLayoutSetScope& operator=(const TGridLayoutSetScope&) = delete;
+
+private:
+    std::string previous_;
 };
 
 // The title row: the sorted column's triangle, a hand cursor over the titles.
