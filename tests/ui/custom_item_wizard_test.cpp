@@ -10,6 +10,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/widgets/data_grid.h"
+#include "ui/wizards/export_wizard.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -503,13 +504,7 @@ private slots:
         ini.file = (fixture.root / "a.ini").string();
         TCustomItems::StoreCustomItem(ini);
 
-        std::vector<TGridView> exported;
-        std::vector<TLines> headers;
-        TfrmCustomItems summary(nullptr, [&](QWidget*, const std::vector<TGridView>& grids,
-                                             const std::vector<TLines>& lists) {
-            exported = grids;
-            headers = lists;
-        });
+        TfrmCustomItems summary(*fixture.model);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(summary.Grid(i)->model()->rowCount(), 1);
             QCOMPARE(summary.Grid(i)->Tag(), int(gtNeutral));
@@ -529,15 +524,14 @@ private slots:
         }
         QVERIFY(copied.contains("Vendor"));
 
-        QVERIFY(summary.ExportCommand()->isEnabled());
-        summary.ExportCommand()->trigger();
-        QCOMPARE(exported.size(), std::size_t(3));
-        QCOMPARE(exported[1].table, &summary.Table(1));
-        QCOMPARE(headers.size(), std::size_t(4));
-        QCOMPARE(headers[0].size(), std::size_t(4));
-        QCOMPARE(headers[0][0], std::string("Custom Items"));
-        QCOMPARE(headers[3], TLines{"Custom ini file items:"});
-        QVERIFY(!TfrmCustomItems(nullptr).ExportCommand()->isEnabled());
+        // Export... opens the export wizard on the summary.
+        QString exportHeader;
+        WhenShown<TfrmExportWizard>([&](TfrmExportWizard* wizard) {
+            exportHeader = wizard->Header();
+            wizard->reject();
+        });
+        summary.Export();
+        QCOMPARE(exportHeader, QString(" Export Custom Items Summary"));
 
         for (QLabel* label : summary.findChildren<QLabel*>()) {
             if (label->text() == QString::fromStdString(TMaker::kSupportAddress)) {

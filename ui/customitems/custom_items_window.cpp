@@ -12,6 +12,7 @@
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/panel_button.h"
+#include "ui/wizards/export_wizard.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -41,8 +42,8 @@ const std::array<TSummaryGrid, 3> kGrids{{
 
 } // namespace
 
-TfrmCustomItems::TfrmCustomItems(QWidget* parent, TExportHandler exporter)
-    : QDialog(parent), exporter_(std::move(exporter)) {
+TfrmCustomItems::TfrmCustomItems(TMainModel& model, QWidget* parent)
+    : QDialog(parent), model_(model) {
     setObjectName("frmCustomItems");
     setModal(true);
     resize(600, 473);
@@ -75,8 +76,7 @@ TfrmCustomItems::TfrmCustomItems(QWidget* parent, TExportHandler exporter)
     TDialogParts::MailButton(bar, "   e-mail:", [this] { SendMail(); });
     // Close, Export..., then Copy, from the right end inwards.
     TDialogParts::Button(bar, "Close", true, [this] { accept(); });
-    export_ = TDialogParts::Button(bar, "Export...", true, [this] { Export(); })->Action();
-    export_->setEnabled(static_cast<bool>(exporter_));
+    TDialogParts::Button(bar, "Export...", true, [this] { Export(); });
     TDialogParts::Button(bar, "Copy", true, [this] { Copy(); });
     layout->addWidget(bar);
     TQtTheme::ApplyTheme(this);
@@ -98,10 +98,10 @@ void TfrmCustomItems::done(int result) {
     QDialog::done(result);
 }
 
-void TfrmCustomItems::ShowSummary(QWidget* parent, TExportHandler exporter) {
+void TfrmCustomItems::ShowSummary(TMainModel& model, QWidget* parent) {
     TGridLayoutSetScope set(kLayoutSet);
     try {
-        TfrmCustomItems window(parent, std::move(exporter));
+        TfrmCustomItems window(model, parent);
         window.exec();
     } catch (...) {
         TExceptionHandler::HandleCurrent();
@@ -109,7 +109,7 @@ void TfrmCustomItems::ShowSummary(QWidget* parent, TExportHandler exporter) {
 }
 
 std::string TfrmCustomItems::SummaryText() const {
-    TLines lines;
+    std::vector<std::string> lines;
     TCustomItems::SummaryText(*tables_[0], *tables_[1], *tables_[2], lines);
     return TDiagnostics::JoinLines(lines);
 }
@@ -123,21 +123,8 @@ void TfrmCustomItems::Copy() {
 }
 
 void TfrmCustomItems::Export() {
-    if (!exporter_) {
-        return;
-    }
-    try {
-        // The header block first, then each grid's heading.
-        std::vector<TLines> headers{TCustomItems::SummaryHeader()};
-        std::vector<TGridView> grids;
-        for (std::size_t i = 0; i < grids_.size(); ++i) {
-            headers.push_back({TCustomItems::SummaryHeadings()[i]});
-            grids.emplace_back(tables_[i].get(), grids_[i]->objectName().toStdString(), gtNeutral);
-        }
-        exporter_(this, grids, headers);
-    } catch (...) {
-        TExceptionHandler::HandleCurrent();
-    }
+    // The wizard's set: the header block, then the three grids with their headings.
+    TfrmExportWizard::ShowExportWizard(model_, -1, this);
 }
 
 void TfrmCustomItems::SendMail() {

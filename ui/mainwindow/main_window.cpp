@@ -236,7 +236,7 @@ void TfrmMain::BuildCommands() {
     on(NewCommand("actCreateCustomItem", "Create Custom Item..."), [this] { CreateCustomItem(); });
     on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] { DeleteCustomItem(); });
     on(NewCommand("actCustomItemsSummary", "&Custom Items Summary..."),
-       [this] { TfrmCustomItems::ShowSummary(this); });
+       [this] { TfrmCustomItems::ShowSummary(model_, this); });
     // Options: the dialog comes with the dialogs; the layouts are saved first already.
     on(NewCommand("actOptions", "O&ptions..."), [this] { SaveGridLayouts(shownPage_); });
     on(NewCommand("actSendFeedback", "&Send Feedback..."), [] {
