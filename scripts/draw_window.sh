@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the main window under a virtual display (xvfb-run) on its general, System
 # Information, custom folder and report views, the view menu, the row details window, the
-# comparison run's selection wizard, the registry editor, the quarantine window,
+# comparison run's selection wizard, the registry editor, the quarantine window, the custom
+# item wizard and the custom items summary,
 # and the message, progress, error, splash and
 # log windows, into PNG files, with settings, baselines and
 # logs of its own in a temporary folder. Usage: scripts/draw_window.sh [output folder]
@@ -25,5 +26,15 @@ key='HKEY_CURRENT_USER\Software\Driftscope\custom\Watched Folder'
 "$build/driftscope-reg" add "$key" /v type /t REG_DWORD /d 0 >/dev/null
 "$build/driftscope-reg" add "$key" /v folder /d "$home/watched" >/dev/null
 "$build/driftscope-reg" add "$key" /v subFolders /t REG_DWORD /d 1 >/dev/null
+# A registry item with a key of its own and an INI item, for the summary.
+"$build/driftscope-reg" add 'HKEY_CURRENT_USER\Software\Vendor' /v Version /d 1.0 >/dev/null
+key='HKEY_CURRENT_USER\Software\Driftscope\custom\Vendor Keys'
+"$build/driftscope-reg" add "$key" /v type /t REG_DWORD /d 1 >/dev/null
+"$build/driftscope-reg" add "$key" /v key /d 'HKEY_CURRENT_USER\Software\Vendor' >/dev/null
+"$build/driftscope-reg" add "$key" /v values /t REG_DWORD /d 1 >/dev/null
+printf '[General]\nTheme=Dark\n' > "$home/app.ini"
+key='HKEY_CURRENT_USER\Software\Driftscope\custom\App Settings'
+"$build/driftscope-reg" add "$key" /v type /t REG_DWORD /d 2 >/dev/null
+"$build/driftscope-reg" add "$key" /v file /d "$home/app.ini" >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/window_pictures" "$out"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dialog_pictures" "$out"

@@ -1,12 +1,15 @@
-// Draws the main window on its general, System Information, custom folder and report views
-// and the comparison run's selection wizard, and the quarantine window into PNG files (for
-// the README; run by scripts/draw_window.sh under a virtual display).
+// Draws the main window on its general, System Information, custom folder and report views,
+// the comparison run's selection wizard, the quarantine window, the custom item wizard and the
+// custom items summary into PNG files (for the README; run by scripts/draw_window.sh under a
+// virtual display).
 #include "actions/quarantine.h"
 #include "app/main_model.h"
 #include "app/startup.h"
 #include "base/options.h"
 #include "base/services.h"
 #include "base/user_interface.h"
+#include "ui/customitems/custom_item_wizard.h"
+#include "ui/customitems/custom_items_window.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/item_window.h"
 #include "ui/mainwindow/main_window.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -119,8 +123,9 @@ int main(int argc, char** argv) {
     }
     window.SelectItemNode(idSystemInformation);
     Save(window, folder, "system-information");
-    const std::int32_t custom = idFirstCustom;
-    if (model.Catalogue().FindById(custom) != nullptr) {
+    const TItem* watched = model.Catalogue().FindByName("Watched Folder");
+    const std::int32_t custom = watched != nullptr ? watched->id : -1;
+    if (watched != nullptr) {
         window.SelectItemNode(custom);
         window.CreateBaseline();
         Save(window, folder, "custom-folder");
@@ -174,6 +179,22 @@ int main(int argc, char** argv) {
         editor.show();
         editor.OpenAt("HKEY_CURRENT_USER\\Software\\Driftscope");
         Save(editor, folder, "registry-editor");
+    }
+    {
+        // The custom item wizard on its first page and on the Folder page, and the summary.
+        TfrmCustomItem wizard(&window);
+        wizard.show();
+        Save(wizard, folder, "custom-item-wizard");
+        wizard.Next();
+        wizard.findChild<QLineEdit*>("edtName")->setText("Project Files");
+        wizard.Next();
+        wizard.findChild<QLineEdit*>("edtFileFilter")->setText("txt, doc");
+        Save(wizard, folder, "custom-item-wizard-folder");
+    }
+    {
+        TfrmCustomItems summary(model, &window);
+        summary.show();
+        Save(summary, folder, "custom-items-summary");
     }
     startup.Finish();
     return 0;
