@@ -248,8 +248,16 @@ TItem* TMainModel::LoadCustomItem(const std::string& name) {
 }
 
 TItem* TMainModel::CreateCustomItem(const std::string& name, TProgress* progress) {
+    BeginCreateCustomItem();
+    return FinishCreateCustomItem(name, progress);
+}
+
+void TMainModel::BeginCreateCustomItem() {
+    LogRecord("Start: creating custom item");
+}
+
+TItem* TMainModel::FinishCreateCustomItem(const std::string& name, TProgress* progress) {
     const std::string action = "creating custom item";
-    LogRecord("Start: " + action);
     if (TTextUtilities::Trim(name).empty()) {
         LogRecord("End: " + action);
         return nullptr;

@@ -150,6 +150,10 @@ public:
     // After the wizard stored a definition (an empty name: it was cancelled): builds the
     // item, adds its commands and collects it.
     TItem* CreateCustomItem(const std::string& name, TProgress* progress);
+    // The same in two steps, for a window that asks for the name in between: the start
+    // record, then the rest (the end record, unless the item could not be built).
+    void BeginCreateCustomItem();
+    TItem* FinishCreateCustomItem(const std::string& name, TProgress* progress);
     // Asks first; deletes the item's baselines, definition and grid layouts, and moves
     // every later custom item down by one.
     bool DeleteCustomItem(std::int32_t id);

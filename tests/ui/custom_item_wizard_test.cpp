@@ -3,6 +3,7 @@
 #include "base/maker.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
+#include "model/data_table.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/registry_key.h"
 #include "ui/customitems/custom_item_wizard.h"
@@ -145,11 +146,21 @@ private slots:
         window.show();
         window.SelectItemNode(idHostsFile);
         const int pages = window.Pages()->count();
-        WhenShown<TfrmCustomItem>([](TfrmCustomItem* wizard) {
+        const auto lastAction = [&] {
+            TDataTable& log = fixture.log->Table();
+            log.Last();
+            return log.AsString("action");
+        };
+        // The start record comes before the wizard, the end record after it.
+        std::string whileOpen;
+        WhenShown<TfrmCustomItem>([&](TfrmCustomItem* wizard) {
+            whileOpen = lastAction();
             wizard->Command("Next")->trigger();
             wizard->Command("Cancel")->trigger();
         });
         window.Command("actCreateCustomItem")->trigger();
+        QCOMPARE(whileOpen, std::string("Start: creating custom item"));
+        QCOMPARE(lastAction(), std::string("End: creating custom item"));
         QCOMPARE(window.Pages()->count(), pages);
         QVERIFY(TCustomItems::DefinitionNames().empty());
         QCOMPARE(window.StatusText(0), QString(" View: Hosts File"));

@@ -891,20 +891,21 @@ void TfrmMain::SetNavigationBusy(const QString& caption) {
 }
 
 void TfrmMain::CreateCustomItem() {
+    model_.BeginCreateCustomItem();
     SetNavigationBusy("Creating custom item...");
     panels_[0]->setText(" View: n/a");
     TItem* item = nullptr;
     try {
         const std::string name = TfrmCustomItem::RunCustomItemWizard(this);
         if (TTextUtilities::Trim(name).empty()) {
-            model_.CreateCustomItem(name, nullptr); // the log's start and end records
+            model_.FinishCreateCustomItem(name, nullptr); // the end record
             if (shownPage_ >= 0) {
                 ShowItemPage(shownPage_);
             }
         } else {
             // The new item is built, gets its page, node and commands, and is collected.
             TfrmProgress::Run(this, false, [&](TProgress& progress) {
-                item = model_.CreateCustomItem(name, &progress);
+                item = model_.FinishCreateCustomItem(name, &progress);
             });
         }
     } catch (...) {
