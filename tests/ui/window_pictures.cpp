@@ -3,6 +3,7 @@
 // custom items summary into PNG files (for the README; run by scripts/draw_window.sh under a
 // virtual display).
 #include "actions/quarantine.h"
+#include "app/custom_items.h"
 #include "app/main_model.h"
 #include "app/startup.h"
 #include "base/options.h"
@@ -189,6 +190,11 @@ int main(int argc, char** argv) {
         wizard.findChild<QLineEdit*>("edtName")->setText("Project Files");
         wizard.Next();
         wizard.findChild<QLineEdit*>("edtFileFilter")->setText("txt, doc");
+        // The picture shows the watched folder rather than where it was started.
+        if (watched != nullptr) {
+            wizard.findChild<QLineEdit*>("edtFolder")
+                ->setText(QString::fromStdString(TCustomItems::Target(*watched)));
+        }
         Save(wizard, folder, "custom-item-wizard-folder");
     }
     {
