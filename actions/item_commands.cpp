@@ -1,9 +1,12 @@
 #include "actions/item_commands.h"
 
 #include "base/system_locations.h"
+#include "icons/icon_manager.h"
 #include "platform/file_paths.h"
 #include "platform/registry.h"
 #include "values/text_utilities.h"
+
+#include <map>
 
 namespace driftscope {
 namespace {
@@ -208,6 +211,134 @@ std::string TItemCommands::SearchTerm(const TCommandTarget& target) {
     default:
         return {};
     }
+}
+
+std::vector<std::string> TItemCommands::OptionBar(const TItem* item, TOptionBar bar) {
+    if (bar == TOptionBar::Report) {
+        return {"actExport", "actCopyToClipboard", "actCloseReport"};
+    }
+    if (item == nullptr) {
+        return {};
+    }
+    const bool baselines = TItemManager::HasBaselines(item->id);
+    if (bar == TOptionBar::Baseline) {
+        return baselines ? std::vector<std::string>{"actCompareBaseline", "actDeleteBaseline",
+                                                    "actEmailBaseline"}
+                         : std::vector<std::string>{};
+    }
+    const std::vector<std::string> files{"actProperties", "actExplore", "actCommandPrompt"};
+    if (!item->isCustom && item->id == idSystemInformation) {
+        return bar == TOptionBar::Current
+                   ? std::vector<std::string>{"actRefresh", "actSystemInformation",
+                                              "actSystemProperties"}
+                   : files;
+    }
+    if (bar != TOptionBar::Current) {
+        return {};
+    }
+    std::vector<std::string> buttons;
+    if (baselines) {
+        buttons = {"actRefresh", "actCreateBaseline", "actWebSearch"};
+    }
+    std::vector<std::string> own;
+    if (item->isCustom) {
+        switch (item->customKind) {
+        case TCustomKind::Folder:
+            own = {"actOpen", "actProperties", "actExplore", "actCommandPrompt"};
+            break;
+        case TCustomKind::Registry:
+            own = {"actRegistryEditor"};
+            break;
+        case TCustomKind::Ini:
+            own = {"actOpen", "actProperties"};
+            break;
+        }
+    } else {
+        switch (item->id) {
+        case idProcesses:
+        case idModules:
+            own = {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"};
+            break;
+        case idServices:
+            own = {"actServices"};
+            break;
+        case idScheduledTasks:
+            own = {"actExplore", "actDeleteEntries"};
+            break;
+        case idRun:
+            own = {"actRegistryEditor", "actBackup", "actDeleteEntries"};
+            break;
+        case idStartup:
+            own = {"actExplore", "actCommandPrompt", "actDeleteEntries"};
+            break;
+        case idShellServiceObjects:
+            own = {"actRegistryEditor"};
+            break;
+        case idBrowserHelperObjects:
+        case idBrowserToolbars:
+            own = {"actInternetProperties", "actAddRemovePrograms", "actQuarantine",
+                   "actViewQuarantine"};
+            break;
+        case idDownloadedProgramFiles:
+            own = {"actInternetProperties", "actExplore"};
+            break;
+        case idHostsFile:
+            own = {"actProperties", "actOpen"};
+            break;
+        case idSoftware:
+            own = {"actAddRemovePrograms", "actRegistryEditor"};
+            break;
+        case idProgramFiles:
+            own = {"actAddRemovePrograms", "actProperties", "actExplore", "actCommandPrompt"};
+            break;
+        case idSharedDlls:
+            own = {"actRegistryEditor", "actProperties", "actSelectNonexistent",
+                   "actDeleteEntries"};
+            break;
+        case idTemp:
+            own = {"actRefresh", "actProperties", "actExplore", "actCommandPrompt",
+                   "actDeleteEntries"};
+            break;
+        case idMostRecentlyUsed:
+            own = {"actRefresh",      "actOpen",          "actProperties",
+                   "actExplore",      "actCommandPrompt", "actSelectNonexistent",
+                   "actDeleteEntries"};
+            break;
+        default:
+            break;
+        }
+    }
+    buttons.insert(buttons.end(), own.begin(), own.end());
+    return buttons;
+}
+
+int TItemCommands::ViewMenuIcon(const std::string& command, const TCommandTarget& target) {
+    if (command == "actExplore") {
+        const std::int32_t id =
+            target.item != nullptr && !target.item->isCustom ? target.item->id : -1;
+        return id == idDownloadedProgramFiles ? iiFolder
+               : id == idScheduledTasks       ? iiScheduledTasks
+                                              : iiExplore;
+    }
+    static const std::map<std::string, int> pictures{{"actCommandPrompt", iiCommandPrompt},
+                                                     {"actRegistryEditor", iiRegistry},
+                                                     {"actTaskManager", iiProcesses},
+                                                     {"actWebSearch", iiWebSearch}};
+    const auto it = pictures.find(command);
+    return it != pictures.end() ? it->second : iiNone;
+}
+
+std::string TItemCommands::NotAvailableText(const std::string& tool, const std::string& system) {
+    return tool + " is not available on " + system + ".";
+}
+
+std::vector<TItemCommands::TCommandState>
+TItemCommands::RowFileCommandStates(bool mostRecentlyUsedShown, bool hasRows, bool fileExists) {
+    const bool enabled = !mostRecentlyUsedShown || !hasRows || fileExists;
+    return {{"actOpen", enabled},
+            {"actProperties", enabled},
+            {"actExplore", enabled},
+            {"actCommandPrompt", enabled}};
 }
 
 std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,

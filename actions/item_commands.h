@@ -19,6 +19,11 @@ struct TCommandTarget {
     TInfoGrid infoGrid = TInfoGrid::Information;
 };
 
+// The option bars of a view: the current data's (System Information: the system information
+// grid's), the baseline data's, the two lower System Information grids', and the report
+// page's header and footer bars.
+enum class TOptionBar { Current, Baseline, SpecialFolders, DriveSummary, Report };
+
 // Properties shows a file's properties, or opens a folder with Explore instead.
 struct TPropertiesTarget {
     std::string path;
@@ -43,6 +48,23 @@ public:
     // the commands it has.
     static std::vector<std::string> ViewMenu(const TCommandTarget& target, bool currentLoaded,
                                              bool onReport);
+    // The buttons of an option bar, left to right, by command name ("actExplore"); the
+    // baseline bar's selector comes before them. Clean-up and quarantine commands are named
+    // too.
+    static std::vector<std::string> OptionBar(const TItem* item, TOptionBar bar);
+    // Which of Open, Properties, Explore and Command Prompt are enabled: on the Most Recently
+    // Used page with rows, exactly when the selected row's file exists; on any other page all
+    // four (they serve every page).
+    struct TCommandState {
+        std::string name;
+        bool enabled = true;
+    };
+    static std::vector<TCommandState> RowFileCommandStates(bool mostRecentlyUsedShown, bool hasRows,
+                                                           bool fileExists);
+    // The picture of a command in the view menu (an icon index of the icon list), none for
+    // commands shown without one. Explore takes the picture of the folder it opens on the
+    // Downloaded Program Files and Scheduled Tasks views.
+    static int ViewMenuIcon(const std::string& command, const TCommandTarget& target);
     // The row details window: its title, and one row per column shown ("name" the column's
     // title, "value" the row's display text), in column order.
     static std::string ItemDetailsTitle(const TItem* item, bool onReport);
@@ -52,6 +74,8 @@ public:
     };
     static void FillItemDetails(const TDataTable& source, const std::vector<TShownColumn>& columns,
                                 TDataTable& details);
+    // "%s is not available on %s." for a tool the system lacks.
+    static std::string NotAvailableText(const std::string& tool, const std::string& system);
     // The text after the last path separator ("\" or "/").
     static std::string FileNamePart(const std::string& path);
 

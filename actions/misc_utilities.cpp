@@ -5,10 +5,12 @@
 #include "base/exception_handler.h"
 #include "base/services.h"
 #include "platform/file_paths.h"
+#include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/process_info.h"
 #include "platform/process_list.h"
 #include "platform/registry.h"
+#include "platform/system_facts.h"
 #include "values/text_utilities.h"
 
 #include <stdexcept>
@@ -66,6 +68,55 @@ bool TMiscUtilities::UnregisterServer(const std::string& dllPath) {
     } catch (...) {
         TExceptionHandler::HandleCurrent();
         return false;
+    }
+}
+
+bool TMiscUtilities::IsWindowsNT() {
+    try {
+        return Services().Facts().IsNtFamily();
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return false;
+    }
+}
+
+bool TMiscUtilities::FindRunningInstance(std::unique_ptr<TInstanceLock>& lock,
+                                         const std::function<void()>& showRunning) {
+    lock = TInstanceLock::Acquire("driftscope");
+    if (lock) {
+        return false;
+    }
+    if (showRunning) {
+        showRunning();
+    }
+    return true;
+}
+
+bool TMiscUtilities::IsApplicationMinimized() {
+    try {
+        return Services().ui != nullptr && Services().ui->IsApplicationMinimized();
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return false;
+    }
+}
+
+TTextExtent TMiscUtilities::TextExtent(const TFont& font, const std::string& text) {
+    try {
+        return Services().ui != nullptr ? Services().ui->TextExtent(font, text) : TTextExtent{};
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return {};
+    }
+}
+
+std::string TMiscUtilities::SelectFolder(const std::string& initialFolder) {
+    try {
+        return Services().ui != nullptr ? Services().ui->SelectFolder(initialFolder)
+                                        : initialFolder;
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return initialFolder;
     }
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "base/user_interface.h"
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace driftscope {
+
+class TInstanceLock;
 
 // System helpers of the launch manager's family.
 class TMiscUtilities {
@@ -27,6 +33,20 @@ public:
     // through the error handler and gives false; a program that cannot be started gives
     // false without a message.
     static bool UnregisterServer(const std::string& dllPath);
+    // Whether the system is of the NT family (Linux counts as one); false on error.
+    static bool IsWindowsNT();
+    // The single-instance test of an interactive start: takes the one-instance lock into
+    // `lock`; when another instance holds it, has that instance shown maximised
+    // (`showRunning`) and answers true.
+    static bool FindRunningInstance(std::unique_ptr<TInstanceLock>& lock,
+                                    const std::function<void()>& showRunning);
+    // Whether the application's main window is minimised.
+    static bool IsApplicationMinimized();
+    // The size of the text in the font on the screen; 0, 0 on failure.
+    static TTextExtent TextExtent(const TFont& font, const std::string& text);
+    // The folder picker ("Select folder location:"): the chosen folder, or the initial
+    // folder when the user cancels.
+    static std::string SelectFolder(const std::string& initialFolder);
 };
 
 } // namespace driftscope

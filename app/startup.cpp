@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "actions/launch_manager.h"
+#include "actions/misc_utilities.h"
 #include "app/command_line.h"
 #include "base/configuration.h"
 #include "base/exception_handler.h"
@@ -31,14 +32,8 @@ std::optional<int> TStartup::Begin() {
     // Only an interactive start hands over to a running instance: a command-line run must
     // always do its work, or a script would read "success" for a run that did nothing.
     const bool commandLine = !arguments_.empty();
-    if (!commandLine) {
-        instance_ = TInstanceLock::Acquire("driftscope");
-        if (!instance_) {
-            if (handOver_ != nullptr) {
-                handOver_();
-            }
-            return 0;
-        }
+    if (!commandLine && TMiscUtilities::FindRunningInstance(instance_, handOver_)) {
+        return 0;
     }
     try {
         registry_ = OpenSystemRegistry();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/options.h"
+
 #include <string>
 
 namespace driftscope {
@@ -24,6 +26,12 @@ struct TMessageAnswer {
     bool doNotShowAgain = false;
 };
 
+// The size of a text on the screen, in pixels; 0, 0 when it cannot be measured.
+struct TTextExtent {
+    int width = 0;
+    int height = 0;
+};
+
 struct TErrorReport {
     std::string message;
     std::string className;
@@ -43,6 +51,13 @@ public:
     virtual void ProcessEvents() = 0;
     // The primary screen's size in pixels; false when there is no screen.
     virtual bool ScreenSize(int& width, int& height) const = 0;
+    // The folder picker; the initial folder when the user cancels. Without windows (and by
+    // default) nothing is asked and the initial folder is the answer.
+    virtual std::string SelectFolder(const std::string& initialFolder) { return initialFolder; }
+    // The size of the text in the font on the screen; 0, 0 without a screen.
+    virtual TTextExtent TextExtent(const TFont&, const std::string&) const { return {}; }
+    // Whether the application's main window is minimised; never without windows.
+    virtual bool IsApplicationMinimized() const { return false; }
 };
 
 // Command-line mode: nothing is shown; questions take their default answer.

@@ -41,7 +41,10 @@ enum TIconIndex : int {
     iiTemp = 26,
     iiRecentlyUsed = 27,
     iiLink = 28,
-    iiIconCount = 29
+    iiCommandPrompt = 29,
+    iiExplore = 30,
+    iiWebSearch = 31,
+    iiIconCount = 32
 };
 
 class TIconManager {

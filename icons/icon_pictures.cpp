@@ -99,6 +99,13 @@ void Gear(TCanvas& c, int cx, int cy, std::uint32_t color) {
     c.Disc(cx, cy, 1, kWhite, kWhite);
 }
 
+// A magnifying glass whose lens is centred at (cx, cy), the handle to the lower right.
+void Lens(TCanvas& c, int cx, int cy) {
+    c.Disc(cx, cy, 3, kWhite, kDark);
+    c.Line(cx + 2, cy + 2, cx + 5, cy + 5, kBrown);
+    c.Line(cx + 3, cy + 2, cx + 6, cy + 5, kBrown);
+}
+
 } // namespace
 
 std::array<std::uint32_t, TIconPictures::kSize * TIconPictures::kSize>
@@ -253,6 +260,23 @@ TIconPictures::Argb(int index) {
         c.Line(2, 13, 5, 10, kBlue);
         c.Line(3, 10, 5, 10, kBlue);
         c.Line(5, 10, 5, 12, kBlue);
+        break;
+    case iiCommandPrompt:
+        c.Box(1, 2, 14, 13, kBlack, kGrey);
+        c.Fill(1, 2, 14, 3, kBlue);
+        c.Line(3, 6, 5, 8, kWhite);
+        c.Line(5, 8, 3, 10, kWhite);
+        c.Line(7, 10, 10, 10, kWhite);
+        break;
+    case iiExplore:
+        Folder(c);
+        Lens(c, 9, 8);
+        break;
+    case iiWebSearch:
+        c.Disc(6, 6, 5, kSky, kBlue);
+        c.Line(1, 6, 11, 6, kBlue);
+        c.Line(6, 1, 6, 11, kBlue);
+        Lens(c, 10, 10);
         break;
     default:
         break;

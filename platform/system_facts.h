@@ -29,6 +29,9 @@ public:
     virtual std::string OperatingSystemVersion() = 0;
     virtual std::string BuildNumber() = 0;
     virtual std::string ServicePack() = 0;
+    // Whether the system is of the Windows NT family, whose tools the view commands start;
+    // Linux counts as one, its stand-ins serving for those tools.
+    virtual bool IsNtFamily() = 0;
     virtual std::string WindowsFolder() = 0;
     virtual std::string SystemFolder() = 0;
     virtual TResult<std::string> ComputerName() = 0;

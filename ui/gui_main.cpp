@@ -33,6 +33,13 @@ public:
     bool ScreenSize(int& width, int& height) const override {
         return ui_.ScreenSize(width, height);
     }
+    std::string SelectFolder(const std::string& initialFolder) override {
+        return ui_.SelectFolder(initialFolder);
+    }
+    TTextExtent TextExtent(const TFont& font, const std::string& text) const override {
+        return ui_.TextExtent(font, text);
+    }
+    bool IsApplicationMinimized() const override { return ui_.IsApplicationMinimized(); }
     TInstanceServer& Server() { return server_; }
 
 private:

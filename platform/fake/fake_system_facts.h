@@ -13,6 +13,7 @@ public:
     std::string osVersion = "1.2";
     std::string build = "3";
     std::string servicePack;
+    bool ntFamily = true;
     std::string windowsFolder;
     std::string systemFolder;
     TResult<std::string> computerName{TStatus::Ok, "HOST", {}};
@@ -29,6 +30,7 @@ public:
     std::string OperatingSystemVersion() override { return osVersion; }
     std::string BuildNumber() override { return build; }
     std::string ServicePack() override { return servicePack; }
+    bool IsNtFamily() override { return ntFamily; }
     std::string WindowsFolder() override { return windowsFolder; }
     std::string SystemFolder() override { return systemFolder; }
     TResult<std::string> ComputerName() override { return computerName; }

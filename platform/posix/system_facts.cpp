@@ -131,6 +131,7 @@ public:
         return build;
     }
     std::string ServicePack() override { return {}; }
+    bool IsNtFamily() override { return true; }
     std::string WindowsFolder() override { return {}; }
     std::string SystemFolder() override { return {}; }
 

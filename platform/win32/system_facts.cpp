@@ -19,6 +19,7 @@ struct TVersion {
     DWORD minor = 0;
     DWORD build = 0;
     std::string servicePack;
+    bool nt = false; // only NT systems have RtlGetVersion
 };
 
 // ntdll's RTL_OSVERSIONINFOW layout, which winnt.h names OSVERSIONINFOW.
@@ -37,6 +38,7 @@ TVersion SystemVersion() {
         version.minor = info.dwMinorVersion;
         version.build = info.dwBuildNumber;
         version.servicePack = win32::Utf8(info.szCSDVersion);
+        version.nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
     }
     return version;
 }
@@ -106,6 +108,7 @@ public:
     }
     std::string BuildNumber() override { return std::to_string(SystemVersion().build); }
     std::string ServicePack() override { return SystemVersion().servicePack; }
+    bool IsNtFamily() override { return SystemVersion().nt; }
     std::string WindowsFolder() override {
         return SystemText([](wchar_t* b, UINT n) { return GetWindowsDirectoryW(b, n); });
     }

@@ -1,5 +1,6 @@
 #include "../app/app_fixture.h"
 #include "actions/item_commands.h"
+#include "icons/icon_manager.h"
 #include "model/data_module.h"
 #include "model/table_layouts.h"
 
@@ -286,6 +287,126 @@ TEST_F(ItemCommandsTest, ViewMenuContents) {
     EXPECT_EQ(menu(idEnvironmentVariables, true, true),
               (TMenu{"actWebSearch", "-", "actExport", "-", "actCloseReport"}))
         << "no separator for entries that are not there";
+}
+
+TEST_F(ItemCommandsTest, OptionBarButtonsOfEveryView) {
+    using TBar = std::vector<std::string>;
+    const TBar common{"actRefresh", "actCreateBaseline", "actWebSearch"};
+    const TBar files{"actProperties", "actExplore", "actCommandPrompt"};
+    // The current data's bar of each general item after the common buttons (none where the
+    // item has no baselines).
+    const std::map<std::int32_t, TBar> own{
+        {idProcesses, {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"}},
+        {idServices, {"actServices"}},
+        {idModules, {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"}},
+        {idScheduledTasks, {"actExplore", "actDeleteEntries"}},
+        {idRun, {"actRegistryEditor", "actBackup", "actDeleteEntries"}},
+        {idStartup, {"actExplore", "actCommandPrompt", "actDeleteEntries"}},
+        {idShellServiceObjects, {"actRegistryEditor"}},
+        {idBrowserHelperObjects,
+         {"actInternetProperties", "actAddRemovePrograms", "actQuarantine", "actViewQuarantine"}},
+        {idBrowserToolbars,
+         {"actInternetProperties", "actAddRemovePrograms", "actQuarantine", "actViewQuarantine"}},
+        {idDownloadedProgramFiles, {"actInternetProperties", "actExplore"}},
+        {idHostsFile, {"actProperties", "actOpen"}},
+        {idSoftware, {"actAddRemovePrograms", "actRegistryEditor"}},
+        {idProgramFiles,
+         {"actAddRemovePrograms", "actProperties", "actExplore", "actCommandPrompt"}},
+        {idSharedDlls,
+         {"actRegistryEditor", "actProperties", "actSelectNonexistent", "actDeleteEntries"}},
+        {idEnvironmentVariables, {}},
+        {idTemp,
+         {"actRefresh", "actProperties", "actExplore", "actCommandPrompt", "actDeleteEntries"}},
+        {idMostRecentlyUsed,
+         {"actRefresh", "actOpen", "actProperties", "actExplore", "actCommandPrompt",
+          "actSelectNonexistent", "actDeleteEntries"}},
+    };
+    const TBar baseline{"actCompareBaseline", "actDeleteBaseline", "actEmailBaseline"};
+    for (const auto& [id, buttons] : own) {
+        const TItem* item = catalogue->FindById(id);
+        TBar expected = TItemManager::HasBaselines(id) ? common : TBar{};
+        expected.insert(expected.end(), buttons.begin(), buttons.end());
+        EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::Current), expected) << id;
+        EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::Baseline),
+                  TItemManager::HasBaselines(id) ? baseline : TBar{})
+            << id;
+        EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::SpecialFolders), TBar{}) << id;
+    }
+    const TItem* information = catalogue->FindById(idSystemInformation);
+    EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::Current),
+              (TBar{"actRefresh", "actSystemInformation", "actSystemProperties"}));
+    EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::SpecialFolders), files);
+    EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::DriveSummary), files);
+    EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::Baseline), TBar{});
+    EXPECT_EQ(TItemCommands::OptionBar(nullptr, TOptionBar::Report),
+              (TBar{"actExport", "actCopyToClipboard", "actCloseReport"}));
+
+    TCustomFolderItem folder;
+    folder.isCustom = true;
+    folder.id = idFirstCustom;
+    TCustomRegistryItem reg;
+    reg.isCustom = true;
+    reg.id = idFirstCustom + 1;
+    TCustomIniItem ini;
+    ini.isCustom = true;
+    ini.id = idFirstCustom + 2;
+    const auto withCommon = [&](TBar buttons) {
+        TBar bar = common;
+        bar.insert(bar.end(), buttons.begin(), buttons.end());
+        return bar;
+    };
+    EXPECT_EQ(TItemCommands::OptionBar(&folder, TOptionBar::Current),
+              withCommon({"actOpen", "actProperties", "actExplore", "actCommandPrompt"}));
+    EXPECT_EQ(TItemCommands::OptionBar(&reg, TOptionBar::Current),
+              withCommon({"actRegistryEditor"}));
+    EXPECT_EQ(TItemCommands::OptionBar(&ini, TOptionBar::Current),
+              withCommon({"actOpen", "actProperties"}));
+    EXPECT_EQ(TItemCommands::OptionBar(&ini, TOptionBar::Baseline), baseline);
+}
+
+TEST_F(ItemCommandsTest, ViewMenuPictures) {
+    struct TCase {
+        std::string command;
+        std::int32_t id;
+        int icon;
+    };
+    for (const TCase& c : std::vector<TCase>{{"actCommandPrompt", idProcesses, iiCommandPrompt},
+                                             {"actRegistryEditor", idRun, iiRegistry},
+                                             {"actTaskManager", idModules, iiProcesses},
+                                             {"actWebSearch", idServices, iiWebSearch},
+                                             {"actExplore", idProcesses, iiExplore},
+                                             {"actExplore", idDownloadedProgramFiles, iiFolder},
+                                             {"actExplore", idScheduledTasks, iiScheduledTasks},
+                                             {"actProperties", idProcesses, iiNone},
+                                             {"actRefresh", idProcesses, iiNone}}) {
+        EXPECT_EQ(TItemCommands::ViewMenuIcon(c.command, {catalogue->FindById(c.id), nullptr}),
+                  c.icon)
+            << c.command << " on " << c.id;
+    }
+    TCustomFolderItem folder;
+    folder.isCustom = true;
+    folder.id = idScheduledTasks; // a custom item is never taken for a general one
+    EXPECT_EQ(TItemCommands::ViewMenuIcon("actExplore", {&folder, nullptr}), iiExplore);
+}
+
+TEST_F(ItemCommandsTest, TheMostRecentlyUsedRowDecidesTheFileCommands) {
+    struct TCase {
+        bool mruShown, hasRows, fileExists, enabled;
+    };
+    for (const TCase c : {TCase{true, true, true, true}, TCase{true, true, false, false},
+                          TCase{true, false, false, true}, TCase{false, true, false, true},
+                          TCase{false, true, true, true}}) {
+        const auto states =
+            TItemCommands::RowFileCommandStates(c.mruShown, c.hasRows, c.fileExists);
+        std::vector<std::string> names;
+        for (const auto& state : states) {
+            names.push_back(state.name);
+            EXPECT_EQ(state.enabled, c.enabled) << state.name << " shown " << c.mruShown << " rows "
+                                                << c.hasRows << " exists " << c.fileExists;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"actOpen", "actProperties", "actExplore",
+                                                   "actCommandPrompt"}));
+    }
 }
 
 TEST_F(ItemCommandsTest, ItemDetailsListTheShownColumnsInTheirOrder) {

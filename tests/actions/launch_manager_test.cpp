@@ -4,6 +4,7 @@
 #include "base/maker.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/fake/fake_process_list.h"
+#include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -313,4 +314,41 @@ TEST_F(LaunchManagerTest, MiscUtilitiesReadTheEditorsKeyTheProcessListAndUnregis
     launcher.missing = {"regsvr32"};
     EXPECT_FALSE(TMiscUtilities::UnregisterServer("/x/a.dll"));
     EXPECT_EQ(ui.errors.size(), 1u) << "a program that cannot start is not reported";
+}
+
+TEST_F(LaunchManagerTest, MiscUtilitiesAskTheSystemAndTheWindows) {
+    EXPECT_TRUE(TMiscUtilities::IsWindowsNT());
+    facts.ntFamily = false;
+    EXPECT_FALSE(TMiscUtilities::IsWindowsNT());
+    // Without windows the folder picker answers the initial folder, nothing is measured and
+    // no window is minimised.
+    EXPECT_EQ(TMiscUtilities::SelectFolder("/home/x"), "/home/x");
+    const TTextExtent extent = TMiscUtilities::TextExtent({"Tahoma", 8}, "abc");
+    EXPECT_EQ(extent.width, 0);
+    EXPECT_EQ(extent.height, 0);
+    EXPECT_FALSE(TMiscUtilities::IsApplicationMinimized());
+
+    // One interactive instance: the first holds the lock, a second finds it and has it shown.
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    int shown = 0;
+    const auto show = [&shown] { ++shown; };
+    std::unique_ptr<TInstanceLock> first;
+    std::unique_ptr<TInstanceLock> second;
+    EXPECT_FALSE(TMiscUtilities::FindRunningInstance(first, show));
+    EXPECT_TRUE(first != nullptr);
+    EXPECT_TRUE(TMiscUtilities::FindRunningInstance(second, show));
+    EXPECT_TRUE(second == nullptr);
+    EXPECT_EQ(shown, 1);
+    first.reset();
+    EXPECT_FALSE(TMiscUtilities::FindRunningInstance(second, show)) << "the lock went with it";
+    EXPECT_TRUE(second != nullptr);
+    EXPECT_EQ(shown, 1);
+    second.reset();
+    if (old != nullptr) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
 }

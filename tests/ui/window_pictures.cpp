@@ -1,6 +1,7 @@
 // Draws the main window on its general, System Information, custom folder and report views,
-// the comparison run's selection wizard, the quarantine window, the custom item wizard and the
-// custom items summary into PNG files (for the README; run by scripts/draw_window.sh under a
+// the view menu, the row details window, the comparison run's selection wizard, the
+// quarantine window, the custom item wizard, the custom items summary, the about box and the
+// registry editor into PNG files (for the README; run by scripts/draw_window.sh under a
 // virtual display).
 #include "actions/quarantine.h"
 #include "app/custom_items.h"
@@ -11,6 +12,7 @@
 #include "base/user_interface.h"
 #include "ui/customitems/custom_item_wizard.h"
 #include "ui/customitems/custom_items_window.h"
+#include "ui/mainwindow/about_window.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/item_window.h"
 #include "ui/mainwindow/main_window.h"
@@ -174,6 +176,11 @@ int main(int argc, char** argv) {
         quarantine.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         quarantine.List()->setCurrentItem(quarantine.List()->topLevelItem(0));
         Save(quarantine, folder, "quarantine");
+    }
+    {
+        TfrmAbout about(&window);
+        about.show();
+        Save(about, folder, "about");
     }
     {
         TfrmRegistryEditor editor(Services().Registry());

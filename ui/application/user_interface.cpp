@@ -1,10 +1,14 @@
 #include "ui/application/user_interface.h"
 
+#include "ui/application/theme.h"
 #include "ui/dialogs/exception_window.h"
 #include "ui/dialogs/message_window.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMainWindow>
 #include <QScreen>
 
 namespace driftscope {
@@ -29,6 +33,36 @@ bool TQtUserInterface::ScreenSize(int& width, int& height) const {
     width = screen->size().width();
     height = screen->size().height();
     return true;
+}
+
+std::string TQtUserInterface::SelectFolder(const std::string& initialFolder) {
+    QFileDialog dialog(QApplication::activeWindow(), "Select folder location:");
+    dialog.setObjectName("dlgSelectFolder");
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString initial = QString::fromStdString(initialFolder);
+    if (!initial.trimmed().isEmpty() && QDir(initial).exists()) {
+        dialog.setDirectory(initial);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return initialFolder;
+    }
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+TTextExtent TQtUserInterface::TextExtent(const TFont& font, const std::string& text) const {
+    const QSize size =
+        QFontMetrics(TQtTheme::Font(font)).size(Qt::TextSingleLine, QString::fromStdString(text));
+    return {size.width(), size.height()};
+}
+
+bool TQtUserInterface::IsApplicationMinimized() const {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const QMainWindow*>(window) != nullptr && window->isVisible()) {
+            return window->isMinimized();
+        }
+    }
+    return false;
 }
 
 } // namespace driftscope

@@ -12,6 +12,12 @@ public:
     void ShowError(const TErrorReport& report) override;
     void ProcessEvents() override;
     bool ScreenSize(int& width, int& height) const override;
+    // A modal folder browser over the active window, titled "Select folder location:",
+    // folders only, at the initial folder when it exists.
+    std::string SelectFolder(const std::string& initialFolder) override;
+    TTextExtent TextExtent(const TFont& font, const std::string& text) const override;
+    // The visible main window (a QMainWindow among the top-level windows) is minimised.
+    bool IsApplicationMinimized() const override;
 };
 
 } // namespace driftscope

@@ -7,10 +7,13 @@
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
 #include "ui/application/theme.h"
+#include "ui/widgets/panel_button.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <functional>
 #include <utility>
@@ -58,8 +61,9 @@ QWidget* Part(QWidget* parent, QVBoxLayout*& layout) {
 
 } // namespace
 
-TItemView::TItemView(TMainModel& model, std::int32_t id, QWidget* parent)
-    : QFrame(parent), model_(model), id_(id) {
+TItemView::TItemView(TMainModel& model, std::int32_t id, QWidget* parent,
+                     const TCommandLookup& commands)
+    : QFrame(parent), model_(model), commands_(commands), id_(id) {
     const TItem* item = model.Catalogue().FindById(id);
     if (id == idReport) {
         kind_ = TKind::Report;
@@ -132,21 +136,54 @@ QFrame* TItemView::SubHeader(QWidget* parent, const QString& text, QLabel** coun
     return sub;
 }
 
-QFrame* TItemView::OptionBar(QWidget* parent, int height) {
-    auto* bar = new QFrame(parent);
+QFrame* TItemView::OptionBar(QWidget* parent, QVBoxLayout* into, TOptionBar kind, int height) {
+    auto* strip = new QScrollArea(parent);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFixedHeight(height);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->horizontalScrollBar()->setStyleSheet("QScrollBar:horizontal { height: 8px; }");
+    auto* bar = new QFrame(strip);
     TQtTheme::SetTag(bar, prCommandBar);
-    bar->setFixedHeight(height);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
+    // The bar never squeezes its buttons: the strip scrolls instead.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
+    const TItem* item = model_.Catalogue().FindById(id_);
+    for (const std::string& name : TItemCommands::OptionBar(item, kind)) {
+        if (QAction* action = commands_ ? commands_(QString::fromStdString(name)) : nullptr) {
+            AddCommandButton(bar, action, TButtonAlignment::Left);
+        }
+    }
+    strip->setWidget(bar);
+    into->addWidget(strip);
+    bars_[static_cast<std::size_t>(kind)] = bar;
     return bar;
+}
+
+QFrame* TItemView::OptionBarOf(TOptionBar bar) const {
+    return bars_[static_cast<std::size_t>(bar)];
+}
+
+bool TItemView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (grids_[i] != nullptr && watched == grids_[i]) {
+                lastFocused_ = grids_[i];
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 TDataGrid* TItemView::AddGrid(const QString& name, int tag, TDataTable* table,
                               TDataGrid::TPainter painter) {
     auto* grid = new TDataGrid(name, tag, this, painter);
     grid->SetTable(table);
+    grid->installEventFilter(this);
     return grid;
 }
 
@@ -161,7 +198,7 @@ void TItemView::BuildItem(TMainModel& model) {
         top->addWidget(
             SubHeader(current, " " + QString::fromStdString(TFileUtilities::CanonicalPath(
                                          TSystemLocations::TempFolder()))));
-        QFrame* bar = OptionBar(current, 37);
+        QFrame* bar = OptionBar(current, top, TOptionBar::Current, 37);
         auto* recycle = new QCheckBox("Use Recycle Bin", bar);
         recycle->setObjectName("chkUseRecycleBin");
         recycle->setChecked(TRegistryValues::ReadBoolValue(
@@ -176,19 +213,20 @@ void TItemView::BuildItem(TMainModel& model) {
                                             "useRecycleBin");
             picture->setVisible(on);
         });
+        // After the buttons: the box, then the picture.
         auto* row = static_cast<QHBoxLayout*>(bar->layout());
-        row->insertWidget(0, picture);
-        row->insertWidget(0, recycle);
-        row->setContentsMargins(6, 0, 0, 0);
-        top->addWidget(bar);
+        const int buttons = row->count() - 1;
+        row->insertSpacing(buttons, 6);
+        row->insertWidget(buttons + 1, recycle);
+        row->insertWidget(buttons + 2, picture);
     } else if (kind_ == TKind::MostRecentlyUsed) {
         top->addWidget(SubHeader(current, " Open/Save MRU"));
-        top->addWidget(OptionBar(current));
+        OptionBar(current, top, TOptionBar::Current);
     } else {
         if (kind_ == TKind::Custom && state != nullptr) {
             top->addWidget(SubHeader(current, " " + QString::fromStdString(state->subjectLine)));
         }
-        top->addWidget(OptionBar(current));
+        OptionBar(current, top, TOptionBar::Current);
     }
     TDataTable* table = model.CurrentTable(id_);
     if (table == nullptr) {
@@ -206,8 +244,7 @@ void TItemView::BuildItem(TMainModel& model) {
     QWidget* baseline = Part(splitter_, bottom);
     bottom->addWidget(Header(baseline, name + " (baseline)", true, baselineIcon_, baselineTitle_,
                              baselineCount_, baselineTime_));
-    baselineBar_ = OptionBar(baseline);
-    bottom->addWidget(baselineBar_);
+    baselineBar_ = OptionBar(baseline, bottom, TOptionBar::Baseline);
     baselineGrid_ = AddGrid("dbGridBaseline", gtBaseline, model.BaselineTable(id_));
     baselineGrid_->setParent(baseline);
     baselineGrid_->SetStoresColumnMoves(kind_ == TKind::General);
@@ -221,7 +258,7 @@ void TItemView::BuildSystemInformation(TMainModel& model) {
     QWidget* first = Part(splitter_, part);
     part->addWidget(
         Header(first, "System Information (current)", false, icon_, title_, count_, time_));
-    part->addWidget(OptionBar(first));
+    OptionBar(first, part, TOptionBar::Current);
     grids_[0] = AddGrid("dbGridSystemInformation", gtCurrent, &data.SystemInformation());
     grids_[0]->setParent(first);
     part->addWidget(grids_[0], 1);
@@ -229,10 +266,11 @@ void TItemView::BuildSystemInformation(TMainModel& model) {
         {{" Special Folders", &data.SpecialFolders()},
          {" Drive Summary", &data.DiskDrivesSummary()}}};
     const std::array<QString, 2> names{"dbGridSpecialFolders", "dbGridDriveSummary"};
+    const std::array<TOptionBar, 2> bars{TOptionBar::SpecialFolders, TOptionBar::DriveSummary};
     for (std::size_t i = 0; i < lower.size(); ++i) {
         QWidget* section = Part(splitter_, part);
         part->addWidget(SubHeader(section, lower[i].first));
-        part->addWidget(OptionBar(section));
+        OptionBar(section, part, bars[i]);
         grids_[i + 1] = AddGrid(names[i], gtCurrent, lower[i].second);
         grids_[i + 1]->setParent(section);
         part->addWidget(grids_[i + 1], 1);
@@ -247,6 +285,9 @@ void TItemView::BuildReport(TMainModel& model) {
     QLabel* unusedCount = nullptr;
     part->addWidget(
         Header(top, " Baseline Comparison Report", false, icon_, title_, unusedCount, time_));
+    QFrame* header = OptionBar(top, part, TOptionBar::Report);
+    reportFooter_ = OptionBar(this, static_cast<QVBoxLayout*>(layout()), TOptionBar::Report);
+    bars_[static_cast<std::size_t>(TOptionBar::Report)] = header;
     grids_[3] = AddGrid("dbGridReport", gtNeutral, &data.Report(), TDataGrid::TPainter::Report);
     grids_[3]->setParent(top);
     grids_[3]->SetTitlesVisible(false);
@@ -313,7 +354,7 @@ void TItemView::SetInitialHeights(int clientHeight) {
         splitter_->setSizes({third, third, third});
     } else if (kind_ == TKind::Report) {
         const int quarter = clientHeight / 4;
-        splitter_->setSizes({grids_[3]->height() + 26, quarter, quarter, clientHeight / 2});
+        splitter_->setSizes({grids_[3]->height() + 26 + 24, quarter, quarter, clientHeight / 2});
     } else if (baselineGrid_ != nullptr) {
         const int current = static_cast<int>(clientHeight / 2.5);
         splitter_->setSizes({current + 26, clientHeight - current - 26});
@@ -374,6 +415,9 @@ TDataGrid* TItemView::CurrentGrid() const {
             if (grids_[i]->hasFocus()) {
                 return grids_[i];
             }
+        }
+        if (lastFocused_ != nullptr) {
+            return lastFocused_;
         }
     }
     return grids_[0];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/item_commands.h"
 #include "app/main_model.h"
 #include "ui/widgets/data_grid.h"
 
@@ -8,6 +9,9 @@
 #include <QSplitter>
 
 #include <array>
+#include <functional>
+
+class QVBoxLayout;
 
 namespace driftscope {
 
@@ -18,8 +22,11 @@ class TItemView final : public QFrame {
 
 public:
     enum class TKind { General, SystemInformation, Temp, MostRecentlyUsed, Custom, Report };
+    // The window's command of a name; none for a command the window does not have.
+    using TCommandLookup = std::function<QAction*(const QString& name)>;
 
-    TItemView(TMainModel& model, std::int32_t id, QWidget* parent);
+    // The option bars get the buttons of the item's commands that the window has.
+    TItemView(TMainModel& model, std::int32_t id, QWidget* parent, const TCommandLookup& commands);
 
     TKind Kind() const { return kind_; }
     std::int32_t Id() const { return id_; }
@@ -35,11 +42,17 @@ public:
     void ConfigureGrids(bool force);
     void SaveGridLayouts();
 
-    // The grid with the focus among several (System Information, report), else the first.
+    // The grid with the focus among several (System Information, report), or the one of
+    // them that had it last (an option bar's button takes the focus before it runs its
+    // command), else the first.
     TDataGrid* CurrentGrid() const;
     TDataGrid* BaselineGrid() const { return baselineGrid_; }
     TDataGrid* Grid(int index) const { return grids_[static_cast<std::size_t>(index)]; }
     QFrame* BaselineOptionBar() const { return baselineBar_; }
+    // An option bar (the report page's header bar for Report; none where the view has no
+    // such bar), and the report page's footer bar.
+    QFrame* OptionBarOf(TOptionBar bar) const;
+    QFrame* ReportFooterBar() const { return reportFooter_; }
     QLabel* TitleLabel() const { return title_; }
     QLabel* BaselineTitleLabel() const { return baselineTitle_; }
     QLabel* CountLabel() const { return count_; }
@@ -58,7 +71,10 @@ private:
     QFrame* Header(QWidget* parent, const QString& title, bool withCount, QLabel*& icon,
                    QLabel*& titleLabel, QLabel*& count, QLabel*& time);
     QFrame* SubHeader(QWidget* parent, const QString& text, QLabel** count = nullptr);
-    QFrame* OptionBar(QWidget* parent, int height = 24);
+    // A horizontally scrolling strip holding the bar's buttons; the strip goes into the
+    // layout, the bar is returned.
+    QFrame* OptionBar(QWidget* parent, QVBoxLayout* into, TOptionBar kind, int height = 24);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     TDataGrid* AddGrid(const QString& name, int tag, TDataTable* table,
                        TDataGrid::TPainter painter = TDataGrid::TPainter::Item);
     void BuildReport(TMainModel& model);
@@ -66,12 +82,16 @@ private:
     void BuildItem(TMainModel& model);
 
     TMainModel& model_;
+    TCommandLookup commands_;
     std::int32_t id_;
     TKind kind_;
     QSplitter* splitter_ = nullptr;
     std::array<TDataGrid*, 4> grids_{};
     TDataGrid* baselineGrid_ = nullptr;
     QFrame* baselineBar_ = nullptr;
+    std::array<QFrame*, 5> bars_{}; // by TOptionBar
+    QFrame* reportFooter_ = nullptr;
+    TDataGrid* lastFocused_ = nullptr;
     QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* count_ = nullptr;

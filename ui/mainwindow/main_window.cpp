@@ -17,6 +17,7 @@
 #include "ui/customitems/custom_item_wizard.h"
 #include "ui/customitems/custom_items_window.h"
 #include "ui/dialogs/progress_window.h"
+#include "ui/mainwindow/about_window.h"
 #include "ui/mainwindow/cleanup_commands.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -188,8 +190,7 @@ void TfrmMain::BuildCommands() {
              {"actRefreshWizard", "&Refresh Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F5)},
              {"actComparisonWizard", "&Comparison Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
              {"actExportWizard", "&Export Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F12)},
-             {"actCheckForUpdate", "C&heck for Update", {}},
-             {"actAbout", "&About...", {}}}) {
+             {"actCheckForUpdate", "C&heck for Update", {}}}) {
         NewCommand(name, caption, key)->setEnabled(false);
     }
     for (const char* wizard :
@@ -201,6 +202,10 @@ void TfrmMain::BuildCommands() {
        [this] { TLaunchManager::OpenHelp(TWindowState::HelpTopic(model_, shownPage_)); });
     on(NewCommand("actHomePage", Text(title + " Home Page...")),
        [] { TLaunchManager::OpenHomePage(); });
+    on(NewCommand("actAbout", "&About..."), [this] {
+        TfrmAbout about(this);
+        about.exec();
+    });
 
     on(NewCommand("actCloseReport", "&Close Report"), [this] { CloseReport(); });
     Command("actCloseReport")->setEnabled(false);
@@ -208,6 +213,7 @@ void TfrmMain::BuildCommands() {
     on(NewCommand("actCopyCurrentView", "&Current View"), [this] { CopyView(true, false); });
     on(NewCommand("actCopyBaselineView", "&Baseline View"), [this] { CopyView(false, true); });
     on(NewCommand("actCopyAllViews", "&All Views"), [this] { CopyView(true, true); });
+    on(NewCommand("actCopyToClipboard", "Copy To Clipboard"), [this] { CopyView(true, false); });
     on(NewCommand("actRefresh", "R&efresh", QKeySequence(Qt::Key_F5)),
        [this] { RefreshShownItem(); });
     auto* navigation = NewCommand("actNavigationTree", "&Navigation Tree");
@@ -461,7 +467,8 @@ void TfrmMain::BuildStatusBar() {
 }
 
 void TfrmMain::AddPage(std::int32_t id) {
-    auto* view = new TItemView(model_, id, pages_);
+    auto* view =
+        new TItemView(model_, id, pages_, [this](const QString& name) { return Command(name); });
     const TItem* item = model_.Catalogue().FindById(id);
     const QString caption = id == idReport ? QString("Report") : Text(item ? item->name : "");
     const QIcon icon(TQtTheme::Icon(item == nullptr ? 0 : TIconManager::ItemIconIndex(*item)));
@@ -481,6 +488,12 @@ void TfrmMain::AddPage(std::int32_t id) {
                 [this, grid](const QPoint& at) { viewCommands_->ShowViewMenu(grid, at); });
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, grid] { viewCommands_->ShowItem(grid); });
+    }
+    if (id == idMostRecentlyUsed) {
+        TDataGrid* grid = view->Grid(0);
+        const auto update = [this] { viewCommands_->UpdateRowFileCommands(); };
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, update);
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, update);
     }
     if (TDataGrid* baseline = view->BaselineGrid()) {
         baseline->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -581,6 +594,7 @@ void TfrmMain::ShowItemPage(std::int32_t id) {
         }
     }
     FillBaselineSelector();
+    viewCommands_->UpdateRowFileCommands();
     TGridLayouts::SetGridLayoutSet(setName);
     deleteLink_->setEnabled(id >= idFirstCustom);
     Command("actDeleteCustomItem")->setVisible(id >= idFirstCustom);

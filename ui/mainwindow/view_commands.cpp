@@ -1,12 +1,15 @@
 #include "ui/mainwindow/view_commands.h"
 
 #include "actions/launch_manager.h"
+#include "actions/misc_utilities.h"
 #include "actions/web_search.h"
 #include "app/main_model.h"
 #include "base/desktop.h"
 #include "base/exception_handler.h"
 #include "base/file_utilities.h"
 #include "base/message_dialog.h"
+#include "base/services.h"
+#include "base/system_locations.h"
 #include "icons/icon_manager.h"
 #include "model/table_layouts.h"
 #include "reports/grid_cells.h"
@@ -40,7 +43,16 @@ TViewCommands::TViewCommands(IViewHost& window, TMainModel& model)
     add("actProperties", "Properties", [this] { Properties(); });
     add("actOpen", "Open", [this] { Open(); });
     add("actRegistryEditor", "Registry Editor", [this] { RegistryEditor(); });
-    add("actTaskManager", "Task Manager", [] { TLaunchManager::OpenTaskManager(); });
+    add("actTaskManager", "Task Manager", [] {
+        if (TMiscUtilities::IsWindowsNT()) {
+            TLaunchManager::OpenTaskManager();
+        } else {
+            TMessageDialog::ShowMessageDialog(
+                TItemCommands::NotAvailableText("Task Manager",
+                                                TSystemLocations::OperatingSystemName()),
+                TMsgKind::Warning, mbOK, mrOk);
+        }
+    });
     add("actServices", "Services", [] { TLaunchManager::OpenServices(); });
     add("actSystemInformation", "System Information",
         [] { TLaunchManager::OpenSystemInformation(); });
@@ -158,9 +170,33 @@ void TViewCommands::BuildViewMenu(QMenu& menu, TDataGrid* grid) {
         if (name == "-") {
             menu.addSeparator();
         } else if (QAction* action = window_.Command(QString::fromStdString(name))) {
+            // The menu's own pictures (Explore's follows the view).
+            const int icon = TItemCommands::ViewMenuIcon(name, target);
+            action->setIcon(icon == iiNone ? QIcon() : QIcon(TQtTheme::Icon(icon)));
             menu.addAction(action);
         }
         // Clean-up and quarantine commands join the menu when they are built.
+    }
+}
+
+void TViewCommands::UpdateRowFileCommands() {
+    try {
+        const bool shown = window_.ShownPage() == idMostRecentlyUsed;
+        bool hasRows = false;
+        bool exists = false;
+        if (shown) {
+            const TCommandTarget target = Target();
+            hasRows = target.table != nullptr && !target.table->IsEmpty();
+            const std::string file = hasRows ? TItemCommands::OpenPath(target) : std::string();
+            exists = !file.empty() && Services().Files().FileExists(file);
+        }
+        for (const auto& state : TItemCommands::RowFileCommandStates(shown, hasRows, exists)) {
+            if (QAction* action = window_.Command(QString::fromStdString(state.name))) {
+                action->setEnabled(state.enabled);
+            }
+        }
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
     }
 }
 

@@ -49,6 +49,9 @@ public:
     // Fills the menu for a current or report result grid (rebuilt each time it opens).
     void BuildViewMenu(QMenu& menu, TDataGrid* grid);
     void ShowViewMenu(TDataGrid* grid, const QPoint& at);
+    // Open, Properties, Explore and Command Prompt after the shown page or the Most Recently
+    // Used row changed: on that page enabled exactly when the row's file exists.
+    void UpdateRowFileCommands();
     // The row details window of the grid's current row; none for an empty grid. Shown
     // modally unless `show` is false (tests and pictures take the window).
     class TfrmItem* ShowItem(TDataGrid* grid, bool show = true);
