@@ -318,6 +318,23 @@ private slots:
         QCOMPARE(launcher.runs.size(), std::size_t(1));
     }
 
+    void theServicesItemIsRefusedOutsideTheNtFamily() {
+        TWindowFixture fixture;
+        fixture.facts.ntFamily = false;
+        TfrmMain window(*fixture.model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.SelectItemNode(idProcesses);
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idServices));
+        QCOMPARE(fixture.ui.shown.back().text,
+                 std::string("Services is not available on Fake OS."));
+        QCOMPARE(window.ShownPage(), int(idProcesses));
+        QCOMPARE(window.GeneralTree()->currentItem(), window.GeneralTree()->ItemNode(idProcesses));
+        fixture.facts.ntFamily = true;
+        window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idServices));
+        QCOMPARE(window.ShownPage(), int(idServices));
+    }
+
     void aboutShowsTheVersionAndOpensTheMakersPages() {
         TWindowFixture fixture;
         TFakeLauncher launcher;

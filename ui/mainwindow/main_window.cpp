@@ -1,6 +1,7 @@
 #include "ui/mainwindow/main_window.h"
 
 #include "actions/launch_manager.h"
+#include "actions/misc_utilities.h"
 #include "app/report_runs.h"
 #include "base/configuration.h"
 #include "base/desktop.h"
@@ -11,6 +12,7 @@
 #include "base/options.h"
 #include "base/registry_values.h"
 #include "base/services.h"
+#include "base/system_locations.h"
 #include "icons/icon_manager.h"
 #include "reports/grid_layouts.h"
 #include "ui/application/theme.h"
@@ -633,6 +635,17 @@ void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
     try {
         const std::int32_t id = TNavigationTree::IdOf(node);
         const int baseline = TNavigationTree::BaselineOf(node);
+        if (id == idServices && !TMiscUtilities::IsWindowsNT()) {
+            // Services exist only on the NT family: the page shown stays, and so does its node.
+            TMessageDialog::ShowMessageDialog(
+                TItemCommands::NotAvailableText("Services",
+                                                TSystemLocations::OperatingSystemName()),
+                TMsgKind::Warning, mbOK, mrOk);
+            generalTree_->setCurrentItem(
+                TreeOf(shownPage_) == generalTree_ ? generalTree_->ItemNode(shownPage_) : nullptr);
+            selecting_ = false;
+            return;
+        }
         ShowItemPage(id);
         if (baseline >= 0) {
             const TItemViewState* state = model_.View(id);
