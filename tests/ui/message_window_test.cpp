@@ -171,6 +171,21 @@ private slots:
         QVERIFY(wrapped.WrappedLines() > 1);
     }
 
+    void UnavailableCommandsLookUnavailable() {
+        TDialogFixture f;
+        TMessageRequest request;
+        request.text = "Text";
+        TfrmMessage window(request);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TPanelButton* button = window.CopyButton();
+        const QColor enabled = button->Label()->palette().color(QPalette::WindowText);
+        button->Action()->setEnabled(false);
+        QVERIFY(!button->Label()->isEnabled());
+        const QColor shown = button->Label()->palette().color(QPalette::WindowText);
+        QVERIFY2(shown != enabled, "a disabled command keeps the enabled text colour");
+    }
+
     void CopyAndMail() {
         TDialogFixture f;
         TMessageRequest request;

@@ -146,10 +146,20 @@ void TQtTheme::SetColors(QWidget* widget, TColor background, TColor text, bool f
         palette.setColor(QPalette::Base, Color(background));
         widget->setAutoFillBackground(true);
     }
-    palette.setColor(QPalette::WindowText, Color(text));
-    palette.setColor(QPalette::Text, Color(text));
-    palette.setColor(QPalette::ButtonText, Color(text));
+    const QColor back = fill ? Color(background) : palette.color(QPalette::Window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        SetTextColor(palette, role, Color(text), back);
+    }
     widget->setPalette(palette);
+}
+
+void TQtTheme::SetTextColor(QPalette& palette, QPalette::ColorRole role, const QColor& text,
+                            const QColor& background) {
+    palette.setColor(role, text);
+    const QColor faded((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                       (text.blue() + background.blue()) / 2);
+    palette.setColor(QPalette::Disabled, role, faded);
 }
 
 QColor TQtTheme::Color(TColor color) {

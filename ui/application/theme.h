@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QPixmap>
 
 class QWidget;
@@ -35,6 +36,10 @@ public:
 
     // Background (when `fill`) and text colours of a control.
     static void SetColors(QWidget* widget, TColor background, TColor text, bool fill = true);
+    // Sets a text role to `text`, and for disabled widgets to `text` half faded into the
+    // background, so a control that cannot be used looks so on every theme.
+    static void SetTextColor(QPalette& palette, QPalette::ColorRole role, const QColor& text,
+                             const QColor& background);
 
     static void SetTag(QWidget* widget, int tag);
     // -1 when the widget has no role.

@@ -56,7 +56,7 @@ void TPanelButton::SetThemeLook(const QFont& font, const QColor& background, con
     label_->setFont(font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
+    TQtTheme::SetTextColor(palette, QPalette::WindowText, text, background);
     setPalette(palette);
     label_->setPalette(palette);
     setAutoFillBackground(true);
