@@ -82,7 +82,11 @@ void TMainModel::RefreshSystemInformation(TProgress* progress) {
         load(data_.SystemInformation(), &TSystemInformation::LoadSystemInformation);
         load(data_.SpecialFolders(), &TSystemInformation::LoadSpecialFolders);
         load(data_.DiskDrivesSummary(), &TSystemInformation::LoadDriveSummary);
-        view.currentTime = TimeText(TDateTimeUtilities::Now());
+        const TDateTime now = TDateTimeUtilities::Now();
+        view.currentTime = TimeText(now);
+        if (TItem* item = catalogue_.FindById(idSystemInformation)) {
+            item->currentTime = now;
+        }
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
@@ -687,6 +691,34 @@ void TMainModel::ReloadAllBaselines() {
         }
     }
     LogRecord("End: reloading baselines");
+}
+
+void TMainModel::RewriteTimeTexts() {
+    for (int i = 0; i < catalogue_.Count(); ++i) {
+        const TItem& item = *catalogue_.ItemAt(i);
+        TItemViewState* view = View(item.id);
+        if (view == nullptr) {
+            continue;
+        }
+        if (!view->currentTime.empty()) {
+            view->currentTime = TimeText(item.currentTime);
+        }
+        // The loaded baseline is the node its label names, so both change together.
+        const std::string loaded(TTextUtilities::Trim(view->baselineTime));
+        bool loadedFound = false;
+        for (TBaselineNode& node : view->baselines) {
+            const bool isLoaded = !loadedFound && !loaded.empty() && node.caption == loaded;
+            node.caption = TDateTimeUtilities::FormatDateTimeText(node.time);
+            if (isLoaded) {
+                view->baselineTime = node.caption + "  ";
+                loadedFound = true;
+            }
+        }
+        Notify([id = item.id](IMainModelObserver& o) {
+            o.BaselinesChanged(id);
+            o.ViewChanged(id);
+        });
+    }
 }
 
 std::vector<std::string> TMainModel::BaselineSelector(std::int32_t id, int& selected) {

@@ -118,6 +118,9 @@ public:
     bool DeleteItemBaselines(std::int32_t id);
     bool DeleteAllBaselines(TProgress* progress);
     void ReloadAllBaselines();
+    // After the date format changed: the time labels of loaded views and the baseline
+    // captions in the new format.
+    void RewriteTimeTexts();
     // The captions of the item's baselines and the one loaded (-1 for none).
     std::vector<std::string> BaselineSelector(std::int32_t id, int& selected);
 

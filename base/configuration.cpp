@@ -151,31 +151,55 @@ void TConfiguration::LoadTheme() {
         return;
     }
     try {
-        auto key = OpenSettings("themes\\" + o.theme);
+        ReadTheme(o.theme, o.themeData, true);
+    } catch (...) {
+        // A theme that cannot be read leaves what was read so far.
+    }
+}
+
+void TConfiguration::ReadTheme(std::string_view name, TTheme& theme, bool create) {
+    auto key = OpenSettings("themes\\" + std::string(name), create);
+    if (!key) {
+        return;
+    }
+    for (const TTheme::TColorSlot& slot : TTheme::ColorSlots()) {
+        if (key->ValueExists(slot.name)) {
+            theme.*slot.field = static_cast<TColor>(key->ReadInteger(slot.name));
+        }
+    }
+    for (const TTheme::TFontSlot& slot : TTheme::FontSlots()) {
+        const auto value = key->Read(slot.name);
+        if (!value) {
+            continue;
+        }
+        TFont font; // Tahoma 8 points, regular
+        if (value->kind != TRegKind::Binary || value->data.size() > TFont::kRecordSize) {
+            TExceptionHandler::HandleException(
+                ERegistryError("Invalid font value '" + std::string(slot.name) + "'"));
+        } else if (value->data.size() == TFont::kRecordSize) {
+            font = TFont::FromRecord(value->data);
+        }
+        theme.*slot.field = font;
+    }
+}
+
+void TConfiguration::SaveTheme(std::string_view name, const TTheme& theme) {
+    if (TTextUtilities::SameText(name, TTheme::kDefaultName)) {
+        return;
+    }
+    try {
+        auto key = OpenSettings("themes\\" + std::string(name));
         if (!key) {
             return;
         }
         for (const TTheme::TColorSlot& slot : TTheme::ColorSlots()) {
-            if (key->ValueExists(slot.name)) {
-                o.themeData.*slot.field = static_cast<TColor>(key->ReadInteger(slot.name));
-            }
+            key->WriteInteger(slot.name, static_cast<std::int32_t>(theme.*slot.field));
         }
         for (const TTheme::TFontSlot& slot : TTheme::FontSlots()) {
-            const auto value = key->Read(slot.name);
-            if (!value) {
-                continue;
-            }
-            TFont font; // Tahoma 8 points, regular
-            if (value->kind != TRegKind::Binary || value->data.size() > TFont::kRecordSize) {
-                TExceptionHandler::HandleException(
-                    ERegistryError("Invalid font value '" + std::string(slot.name) + "'"));
-            } else if (value->data.size() == TFont::kRecordSize) {
-                font = TFont::FromRecord(value->data);
-            }
-            o.themeData.*slot.field = font;
+            key->WriteBinary(slot.name, (theme.*slot.field).ToRecord());
         }
     } catch (...) {
-        // A theme that cannot be read leaves what was read so far.
+        TExceptionHandler::HandleCurrent();
     }
 }
 

@@ -18,6 +18,12 @@ public:
     static void LoadFolders();
     static void LoadTheme();
     static void LoadStartupSelections();
+    // Reads the colours and fonts stored under a theme's key over `theme` (a font value of
+    // the wrong kind or size is reported and becomes Tahoma 8 points); read errors raise.
+    static void ReadTheme(std::string_view name, TTheme& theme, bool create);
+    // Writes the 14 colours as integers and the 5 fonts as 60-byte values under the theme's
+    // key, creating it; nothing for the default theme.
+    static void SaveTheme(std::string_view name, const TTheme& theme);
 
     static void SaveAutoRefreshCurrent(bool value);
     static void SaveLoadBaselinesOnStartup(bool value);

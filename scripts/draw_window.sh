@@ -2,7 +2,8 @@
 # Draws the main window under a virtual display (xvfb-run) on its general, System
 # Information, custom folder and report views, the view menu, the row details window, the
 # comparison run's selection wizard, the about box, the registry editor, the quarantine
-# window, the custom item wizard and the custom items summary,
+# window, the custom item wizard, the custom items summary, the options dialog on its
+# Themes tab,
 # and the message, progress, error, splash and
 # log windows, into PNG files, with settings, baselines and
 # logs of its own in a temporary folder. Usage: scripts/draw_window.sh [output folder]

@@ -171,3 +171,28 @@ TEST_F(BaselineStoreTest, TemporaryFilesOfEndedWritersAreRemovedAndRunningOnesKe
     model->ListBaselines(idProcesses);
     EXPECT_EQ(Files(idProcesses), (std::vector<std::string>{"Processes_46000.3.xml"}));
 }
+
+TEST_F(BaselineStoreTest, ANewDateFormatRewritesTheTimeLabelsAndTheBaselineCaptions) {
+    ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
+    Touch("Environment Variables_40000.5.xml");
+    model->ListBaselines(idEnvironmentVariables);
+    const TItemViewState& view = *model->View(idEnvironmentVariables);
+    ASSERT_EQ(view.baselines.size(), 2u);
+    int selected = -1;
+    model->BaselineSelector(idEnvironmentVariables, selected);
+    ASSERT_EQ(selected, 1) << "the created baseline is loaded";
+    TDateTimeUtilities::SetDateFormatOption(1);
+    const std::unique_ptr<void, void (*)(void*)> restore(
+        &selected, [](void*) { TDateTimeUtilities::SetDateFormatOption(0); });
+    model->RewriteTimeTexts();
+    const TItem& item = *catalogue->FindById(idEnvironmentVariables);
+    EXPECT_EQ(view.currentTime, TDateTimeUtilities::FormatDateTimeText(item.currentTime) + "  ");
+    for (const TBaselineNode& node : view.baselines) {
+        EXPECT_EQ(node.caption, TDateTimeUtilities::FormatDateTimeText(node.time));
+    }
+    EXPECT_EQ(view.baselineTime, view.baselines[1].caption + "  ");
+    EXPECT_NE(view.baselines[0].caption.find(", 2009"), std::string::npos) << "long date";
+    model->BaselineSelector(idEnvironmentVariables, selected);
+    EXPECT_EQ(selected, 1) << "the loaded baseline is still the one selected";
+    EXPECT_TRUE(model->View(idProcesses)->currentTime.empty()) << "views not loaded stay empty";
+}

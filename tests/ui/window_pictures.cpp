@@ -1,12 +1,13 @@
 // Draws the main window on its general, System Information, custom folder and report views,
 // the view menu, the row details window, the comparison run's selection wizard, the
-// quarantine window, the custom item wizard, the custom items summary, the about box and the
-// registry editor into PNG files (for the README; run by scripts/draw_window.sh under a
-// virtual display).
+// quarantine window, the custom item wizard, the custom items summary, the about box, the
+// registry editor and the options dialog on its Themes tab into PNG files (for the README;
+// run by scripts/draw_window.sh under a virtual display).
 #include "actions/quarantine.h"
 #include "app/custom_items.h"
 #include "app/main_model.h"
 #include "app/startup.h"
+#include "base/configuration.h"
 #include "base/options.h"
 #include "base/services.h"
 #include "base/user_interface.h"
@@ -18,6 +19,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/mainwindow/view_commands.h"
+#include "ui/options/options_window.h"
 #include "ui/quarantine/quarantine_window.h"
 #include "ui/regedit/registry_editor.h"
 #include "ui/widgets/data_grid.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -208,6 +211,21 @@ int main(int argc, char** argv) {
         TfrmCustomItems summary(model, &window);
         summary.show();
         Save(summary, folder, "custom-items-summary");
+    }
+    {
+        // The options dialog on its Themes tab, showing a theme the user made.
+        TTheme evening;
+        evening.navigationTreeColor = 0xF0E6DC;
+        evening.panelHeaderColor = 0x8B5A2B;
+        evening.panelHeaderFontColor = 0xFFFFFF;
+        evening.panelHeaderFont.face = "DejaVu Serif";
+        TConfiguration::SaveTheme("Evening", evening);
+        TfrmOptions options(&window);
+        options.show();
+        options.Tabs()->setCurrentIndex(3);
+        options.ThemeList()->setCurrentIndex(1);
+        emit options.ThemeList()->activated(1);
+        Save(options, folder, "options-themes");
     }
     startup.Finish();
     return 0;

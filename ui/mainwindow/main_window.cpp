@@ -23,6 +23,7 @@
 #include "ui/mainwindow/cleanup_commands.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
+#include "ui/options/options_window.h"
 #include "ui/widgets/data_grid.h"
 #include "values/text_utilities.h"
 
@@ -245,8 +246,7 @@ void TfrmMain::BuildCommands() {
     on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] { DeleteCustomItem(); });
     on(NewCommand("actCustomItemsSummary", "&Custom Items Summary..."),
        [this] { TfrmCustomItems::ShowSummary(model_, this); });
-    // Options: the dialog comes with the dialogs; the layouts are saved first already.
-    on(NewCommand("actOptions", "O&ptions..."), [this] { SaveGridLayouts(shownPage_); });
+    on(NewCommand("actOptions", "O&ptions..."), [this] { ShowOptions(); });
     on(NewCommand("actSendFeedback", "&Send Feedback..."), [] {
         std::vector<std::string> lines;
         TDiagnostics::AppendApplicationInformation(lines);
@@ -564,6 +564,33 @@ int TfrmMain::BaselineCount(std::int32_t id) const {
 
 QString TfrmMain::StatusText(int panel) const {
     return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void TfrmMain::ShowOptions() {
+    SaveGridLayouts(shownPage_);
+    const std::string baselines = Services().options->folders.baselines;
+    TfrmOptions dialog(this);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok || dialog.ThemeReset()) {
+        ApplyOptions(ok && Services().options->folders.baselines != baselines);
+    }
+}
+
+void TfrmMain::ApplyOptions(bool baselinesMoved) {
+    TQtTheme::ApplyTheme(this);
+    // The selected theme's stored layouts apply to every grid.
+    for (TItemView* view : views_) {
+        if (view != nullptr) {
+            view->ConfigureGrids(true);
+        }
+    }
+    model_.RewriteTimeTexts();
+    if (baselinesMoved) {
+        model_.ReloadAllBaselines();
+    }
+    generalTree_->viewport()->update();
+    customTree_->viewport()->update();
+    pages_->update();
 }
 
 void TfrmMain::SaveGridLayouts(std::int32_t id) {

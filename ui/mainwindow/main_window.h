@@ -79,6 +79,8 @@ public:
     void ExpandAll(bool expand);
     // The commands' states for the page shown, after a run changed what it holds.
     void UpdateCommandStates();
+    // Options...: the dialog, then the theme, grid layouts, time texts and baselines again.
+    void ShowOptions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +122,7 @@ private:
     void ShowBaselineMenu(TDataGrid* grid, const QPoint& at);
     void ShowNavigationMenu(TNavigationTree* tree, const QPoint& at);
     void Exit();
+    void ApplyOptions(bool baselinesMoved);
 
     TMainModel& model_;
     std::map<QString, QAction*> commands_;

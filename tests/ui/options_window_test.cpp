@@ -1,0 +1,302 @@
+#include "base/configuration.h"
+#include "dialog_fixture.h"
+#include "gui_tests.h"
+#include "ui/mainwindow/item_view.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/options/options_window.h"
+#include "ui/widgets/panel_button.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <map>
+
+using namespace driftscope;
+using driftscope::gui_test::TWindowFixture;
+using driftscope::gui_test::WhenShown;
+
+namespace {
+
+using TStoreDump = std::map<std::string, std::vector<std::uint8_t>>;
+
+void Dump(IRegistry& registry, const std::string& key, TStoreDump& dump) {
+    for (const TRegValue& v : registry.EnumValues(TRootKey::CurrentUser, key).value) {
+        std::vector<std::uint8_t> bytes = v.data;
+        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(v.kind));
+        dump[key + "|" + v.name] = bytes;
+    }
+    for (const std::string& sub : registry.EnumKeys(TRootKey::CurrentUser, key).value) {
+        Dump(registry, key + "\\" + sub, dump);
+    }
+}
+
+// Every value of the settings store.
+TStoreDump Dump(IRegistry& registry) {
+    TStoreDump dump;
+    Dump(registry, "Software\\Driftscope", dump);
+    return dump;
+}
+
+void Click(TfrmOptions& dialog, const char* caption) {
+    TPanelButton* button = dialog.Button(caption);
+    QVERIFY(button != nullptr);
+    QVERIFY(button->Action()->isEnabled());
+    button->Action()->trigger();
+}
+
+// A stored theme "Dark" in use, with a colour of its own.
+void UseDarkTheme(TWindowFixture& fixture) {
+    TTheme dark;
+    dark.navigationTreeColor = 0x202020;
+    TConfiguration::SaveTheme("Dark", dark);
+    fixture.registry.WriteValue(TRootKey::CurrentUser, "Software\\Driftscope",
+                                TRegValue::FromString("theme", "Dark"));
+    TConfiguration::LoadSettings();
+}
+
+std::string StoredTheme(TWindowFixture& fixture) {
+    return fixture.registry.ReadValue(TRootKey::CurrentUser, "Software\\Driftscope", "theme")
+        .value.AsString();
+}
+
+} // namespace
+
+class OptionsWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheOptionsInTheirControls() {
+        TWindowFixture fixture;
+        fixture.options.outputDelimiter = ',';
+        fixture.options.webSearch = 2;
+        fixture.options.dateFormat = 7;
+        fixture.options.runBaselineWizard = false;
+        TfrmOptions dialog;
+        QCOMPARE(dialog.Tabs()->count(), 5);
+        QCOMPARE(dialog.Tabs()->currentIndex(), 0);
+        QCOMPARE(dialog.Tabs()->tabText(3), QString("Themes"));
+        QCOMPARE(dialog.DelimiterList()->currentText(), QString(","));
+        QCOMPARE(dialog.findChild<QComboBox*>("cboWebSearch")->currentText(),
+                 QString("Windows Live"));
+        QVERIFY(dialog.findChild<QRadioButton*>("rbShort")->isChecked());
+        QVERIFY(dialog.findChild<QRadioButton*>("rbShort")->text().startsWith("Short  ("));
+        QVERIFY(!dialog.DayField()->isEnabled());
+        QCOMPARE(dialog.DayField()->text(), QString("30"));
+        QCOMPARE(dialog.GeneralList()->count(), 18);
+        QCOMPARE(dialog.GeneralList()->currentRow(), 0);
+        QCOMPARE(dialog.PromptList()->count(), 5);
+        QCOMPARE(dialog.PromptList()->item(2)->text(),
+                 QString("Prompt before using Windows Registry Editor"));
+        QCOMPARE(dialog.FolderField(0)->text(),
+                 QString::fromStdString(fixture.options.folders.baselines));
+        QVERIFY(dialog.FolderField(0)->isReadOnly());
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("(Default)"));
+        QCOMPARE(dialog.FontLabels()[1]->text(), QString("Tahoma, 10, [Bold]"));
+        QCOMPARE(dialog.ColorPanels().size(), std::size_t{14});
+        // A changed check mark selects its entry.
+        dialog.GeneralList()->item(4)->setCheckState(Qt::Unchecked);
+        QCOMPARE(dialog.GeneralList()->currentRow(), 4);
+    }
+
+    void okWithoutChangesLeavesTheStoresValuesEqual() {
+        TWindowFixture fixture;
+        UseDarkTheme(fixture);
+        fixture.options.outputDelimiter = '|';
+        fixture.options.iconsEnabled = false;
+        {
+            // The first OK writes what was absent.
+            TfrmOptions dialog;
+            Click(dialog, "OK");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        const TStoreDump before = Dump(fixture.registry);
+        const TApplicationOptions record = fixture.options;
+        TfrmOptions dialog;
+        dialog.show();
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("Dark"));
+        Click(dialog, "OK");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(Dump(fixture.registry) == before);
+        QCOMPARE(fixture.options.theme, record.theme);
+        QVERIFY(fixture.options.themeData == record.themeData);
+        QCOMPARE(fixture.options.themeData.navigationTreeColor, TColor{0x202020});
+        QCOMPARE(fixture.options.outputDelimiter, '|');
+        QCOMPARE(fixture.options.iconsEnabled, false);
+        QCOMPARE(fixture.options.baselineWizardDays, record.baselineWizardDays);
+        QCOMPARE(fixture.options.folders.reports, record.folders.reports);
+    }
+
+    void cancelWritesNothing() {
+        TWindowFixture fixture;
+        const TStoreDump before = Dump(fixture.registry);
+        TfrmOptions dialog;
+        dialog.findChild<QCheckBox*>("chkAutoRefreshCurrent")->setChecked(true);
+        dialog.DelimiterList()->setCurrentIndex(1);
+        dialog.PromptList()->item(0)->setCheckState(Qt::Unchecked);
+        Click(dialog, "Cancel");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(Dump(fixture.registry) == before);
+        QCOMPARE(fixture.options.autoRefreshCurrent, false);
+        QCOMPARE(fixture.options.outputDelimiter, '\t');
+    }
+
+    void aNewThemeWithAnExistingNameInOtherCaseIsRefused() {
+        TWindowFixture fixture;
+        TConfiguration::SaveTheme("Dark", TTheme());
+        TfrmOptions dialog;
+        dialog.show();
+        QStringList proposals;
+        WhenShown<QInputDialog>([&](QInputDialog* ask) {
+            proposals << ask->textValue();
+            QCOMPARE(ask->labelText(), QString("Enter name for new theme:"));
+            QCOMPARE(ask->windowTitle(), QString("Driftscope"));
+            // The question comes again after the refusal; that one is cancelled.
+            WhenShown<QInputDialog>([&](QInputDialog* again) {
+                proposals << again->textValue();
+                again->reject();
+            });
+            ask->setTextValue("DARK");
+            ask->accept();
+        });
+        Click(dialog, "New");
+        QCOMPARE(proposals, QStringList({"NewTheme", "NewTheme"}));
+        QCOMPARE(fixture.ui.shown.size(), std::size_t{1});
+        QCOMPARE(fixture.ui.shown[0].text, std::string("A theme named 'DARK' already exists."));
+        QCOMPARE(fixture.ui.shown[0].kind, TMsgKind::Warning);
+        QCOMPARE(dialog.ThemeList()->count(), 2);
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("(Default)"));
+        const auto themes =
+            fixture.registry.EnumKeys(TRootKey::CurrentUser, "Software\\Driftscope\\themes");
+        QCOMPARE(themes.value, std::vector<std::string>{"Dark"});
+    }
+
+    void aNewThemeIsListedSelectedAndSaved() {
+        TWindowFixture fixture;
+        TfrmOptions dialog;
+        dialog.show();
+        WhenShown<QInputDialog>([](QInputDialog* ask) {
+            ask->setTextValue("Evening");
+            ask->accept();
+        });
+        Click(dialog, "New");
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("Evening"));
+        QVERIFY(dialog.ColorPanels()[0]->isEnabled());
+        QVERIFY(dialog.Button("Delete")->Action()->isEnabled());
+        QVERIFY(fixture.registry
+                    .KeyExists(TRootKey::CurrentUser, "Software\\Driftscope\\themes\\Evening")
+                    .value);
+        QCOMPARE(fixture.options.theme, std::string("(Default)"));
+        Click(dialog, "OK");
+        QCOMPARE(fixture.options.theme, std::string("Evening"));
+        QCOMPARE(StoredTheme(fixture), std::string("Evening"));
+    }
+
+    void deletingTheSelectedThemeThenCancelLeavesTheDefaultCurrent() {
+        TWindowFixture fixture;
+        UseDarkTheme(fixture);
+        QCOMPARE(fixture.options.theme, std::string("Dark"));
+        TfrmOptions dialog;
+        dialog.show();
+        dialog.Tabs()->setCurrentIndex(3);
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("Dark"));
+        QVERIFY(dialog.ColorPanels()[0]->isEnabled());
+        fixture.ui.answers.push_back(mrYes);
+        Click(dialog, "Delete");
+        QCOMPARE(fixture.ui.shown.back().text,
+                 std::string("Delete theme 'Dark'?\r\n\r\nWarning: This action cannot be undone."));
+        QCOMPARE(dialog.ThemeList()->count(), 1);
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("(Default)"));
+        // The default theme cannot be edited.
+        for (TColorPanel* panel : dialog.ColorPanels()) {
+            QVERIFY(!panel->isEnabled());
+        }
+        for (TFontLabel* label : dialog.FontLabels()) {
+            QVERIFY(!label->isEnabled());
+        }
+        QVERIFY(!dialog.Button("Save")->Action()->isEnabled());
+        QVERIFY(!dialog.Button("Delete")->Action()->isEnabled());
+        Click(dialog, "Cancel");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.ThemeReset());
+        QCOMPARE(fixture.options.theme, std::string("(Default)"));
+        QVERIFY(fixture.options.themeData == TTheme());
+        QCOMPARE(StoredTheme(fixture), std::string("(Default)"));
+        QVERIFY(
+            !fixture.registry.KeyExists(TRootKey::CurrentUser, "Software\\Driftscope\\themes\\Dark")
+                 .value);
+    }
+
+    void choosingAnotherThemeSavesTheOneShownBefore() {
+        TWindowFixture fixture;
+        UseDarkTheme(fixture);
+        TConfiguration::SaveTheme("Light", TTheme());
+        TfrmOptions dialog;
+        dialog.show();
+        QCOMPARE(dialog.ColorPanels()[0]->palette().color(QPalette::Window),
+                 TQtTheme::Color(0x202020));
+        dialog.ThemeList()->setFocus();
+        QTest::keyClick(dialog.ThemeList(), Qt::Key_Down); // "Light"
+        QCOMPARE(dialog.ThemeList()->currentText(), QString("Light"));
+        QCOMPARE(dialog.ColorPanels()[0]->palette().color(QPalette::Window),
+                 TQtTheme::Color(TTheme().navigationTreeColor));
+        const auto dark = fixture.registry.ReadValue(
+            TRootKey::CurrentUser, "Software\\Driftscope\\themes\\Dark", "navigationTreeColor");
+        QCOMPARE(dark.value.AsDword(), 0x202020u);
+        QCOMPARE(fixture.options.theme, std::string("Dark")); // in use until OK
+    }
+
+    void theDayFieldTakesDigitsAndStoresThirtyOutsideOneTo365() {
+        const std::vector<std::pair<const char*, int>> cases{
+            {"0", 30}, {"4a0-0", 30}, {"12", 12}, {"365", 365}, {"1x", 1}};
+        for (const auto& [typed, stored] : cases) {
+            TWindowFixture fixture;
+            TfrmOptions dialog;
+            dialog.show();
+            dialog.Tabs()->setCurrentIndex(1);
+            dialog.WizardCheck()->setChecked(false);
+            QVERIFY(!dialog.DayField()->isEnabled());
+            dialog.WizardCheck()->setChecked(true);
+            QVERIFY(dialog.DayField()->isEnabled());
+            dialog.DayField()->clear();
+            QTest::keyClicks(dialog.DayField(), typed);
+            QVERIFY(TOptionsEditor::IsDayFieldText(dialog.DayField()->text().toStdString()));
+            Click(dialog, "OK");
+            QCOMPARE(fixture.options.baselineWizardDays, stored);
+            const auto value = fixture.registry.ReadValue(
+                TRootKey::CurrentUser, "Software\\Driftscope", "baselineWizardDays");
+            QCOMPARE(value.value.AsDword(), static_cast<std::uint32_t>(stored));
+        }
+    }
+
+    void okInTheMainWindowRewritesTheTimesInTheNewDateFormat() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        QLabel* time = window.ViewOf(idEnvironmentVariables)->TimestampLabel();
+        const TDateTime collected =
+            fixture.catalogue->FindById(idEnvironmentVariables)->currentTime;
+        QCOMPARE(time->text().toStdString(),
+                 TDateTimeUtilities::FormatDateTimeText(collected) + "  ");
+        WhenShown<TfrmOptions>([](TfrmOptions* dialog) {
+            dialog->findChild<QRadioButton*>("rbLong")->setChecked(true);
+            dialog->Ok();
+        });
+        window.Command("actOptions")->trigger();
+        QCOMPARE(fixture.options.dateFormat, 1);
+        QCOMPARE(time->text().toStdString(), TOptionsEditor::DateFormatSample(1, collected) + "  ");
+        TDateTimeUtilities::SetDateFormatOption(0);
+    }
+};
+
+DRIFTSCOPE_GUI_TEST(OptionsWindowTest);
+
+#include "options_window_test.moc"
