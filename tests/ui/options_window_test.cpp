@@ -3,6 +3,7 @@
 #include "gui_tests.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/navigation.h"
 #include "ui/options/options_window.h"
 #include "ui/widgets/panel_button.h"
 #include "window_fixture.h"
@@ -281,6 +282,10 @@ private slots:
         TfrmMain window(*fixture.model);
         window.show();
         window.SelectItemNode(idEnvironmentVariables);
+        window.CreateBaseline();
+        QTreeWidgetItem* node = window.GeneralTree()->ItemNode(idEnvironmentVariables)->child(0);
+        window.GeneralTree()->setCurrentItem(node);
+        const TBaselineNode& baseline = fixture.model->View(idEnvironmentVariables)->baselines[0];
         QLabel* time = window.ViewOf(idEnvironmentVariables)->TimestampLabel();
         const TDateTime collected =
             fixture.catalogue->FindById(idEnvironmentVariables)->currentTime;
@@ -293,6 +298,13 @@ private slots:
         window.Command("actOptions")->trigger();
         QCOMPARE(fixture.options.dateFormat, 1);
         QCOMPARE(time->text().toStdString(), TOptionsEditor::DateFormatSample(1, collected) + "  ");
+        // The baseline node keeps its selection under its caption in the new format.
+        QTreeWidgetItem* current = window.GeneralTree()->currentItem();
+        QVERIFY(current != nullptr && current->parent() != nullptr);
+        QCOMPARE(current->text(0).toStdString(),
+                 TOptionsEditor::DateFormatSample(1, baseline.time));
+        QCOMPARE(window.ViewOf(idEnvironmentVariables)->BaselineTimestampLabel()->text(),
+                 current->text(0) + "  ");
         TDateTimeUtilities::SetDateFormatOption(0);
     }
 };

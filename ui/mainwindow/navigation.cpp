@@ -65,8 +65,10 @@ void TNavigationTree::ListBaselines(std::int32_t id) {
         return;
     }
     const QTreeWidgetItem* current = currentItem();
-    const QString selected =
-        current != nullptr && current->parent() == node ? current->text(0) : QString();
+    // The selected baseline is found again by its file: captions change with the date format.
+    const QString selected = current != nullptr && current->parent() == node
+                                 ? current->data(0, kFileRole).toString()
+                                 : QString();
     const bool block = blockSignals(true);
     qDeleteAll(node->takeChildren());
     QTreeWidgetItem* reselect = nullptr;
@@ -76,8 +78,9 @@ void TNavigationTree::ListBaselines(std::int32_t id) {
         child->setText(0, QString::fromStdString(view->baselines[i].caption));
         child->setData(0, kIdRole, id);
         child->setData(0, kBaselineRole, static_cast<int>(i));
+        child->setData(0, kFileRole, QString::fromStdString(view->baselines[i].file.fileName));
         child->setIcon(0, icon);
-        if (!selected.isEmpty() && child->text(0) == selected) {
+        if (!selected.isEmpty() && child->data(0, kFileRole).toString() == selected) {
             reselect = child;
         }
     }

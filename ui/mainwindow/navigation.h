@@ -17,6 +17,7 @@ class TNavigationTree final : public QTreeWidget {
 public:
     static constexpr int kIdRole = Qt::UserRole;
     static constexpr int kBaselineRole = Qt::UserRole + 1; // -1 on item nodes
+    static constexpr int kFileRole = Qt::UserRole + 2;     // a baseline node's file name
 
     TNavigationTree(TMainModel& model, const QString& name, QWidget* parent);
 
