@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,6 +201,48 @@ private slots:
         Click(dialog, "OK");
         QCOMPARE(fixture.options.theme, std::string("Evening"));
         QCOMPARE(StoredTheme(fixture), std::string("Evening"));
+    }
+
+    void theColourAndFontPickersChangeTheThemeShown() {
+        TWindowFixture fixture;
+        UseDarkTheme(fixture);
+        TfrmOptions dialog;
+        dialog.show();
+        dialog.Tabs()->setCurrentIndex(3);
+        WhenShown<QColorDialog>([](QColorDialog* pick) {
+            QCOMPARE(pick->currentColor(), TQtTheme::Color(0x202020));
+            pick->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            pick->accept();
+        });
+        QTest::mouseClick(dialog.ColorPanels()[0], Qt::LeftButton);
+        QCOMPARE(dialog.ColorPanels()[0]->palette().color(QPalette::Window),
+                 QColor(0x12, 0x34, 0x56));
+        // A scalable face the machine has, with the effects every face takes, so the dialog
+        // keeps them.
+        QString face;
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isSmoothlyScalable(family)) {
+                face = family;
+                break;
+            }
+        }
+        QVERIFY(!face.isEmpty());
+        WhenShown<QFontDialog>([face](QFontDialog* pick) {
+            QFont font(face, 11);
+            font.setUnderline(true);
+            font.setStrikeOut(true);
+            pick->setCurrentFont(font);
+            pick->accept();
+        });
+        QTest::mouseClick(dialog.FontLabels()[0], Qt::LeftButton);
+        QCOMPARE(dialog.FontLabels()[0]->text(), face + ", 11, [Underline,StrikeOut]");
+        Click(dialog, "OK");
+        QCOMPARE(fixture.options.themeData.navigationTreeColor, TColor{0x563412});
+        QVERIFY(fixture.options.themeData.navigationTreeFont ==
+                (TFont{face.toStdString(), 11, false, false, true, true}));
+        const auto stored = fixture.registry.ReadValue(
+            TRootKey::CurrentUser, "Software\\Driftscope\\themes\\Dark", "navigationTreeColor");
+        QCOMPARE(stored.value.AsDword(), 0x563412u);
     }
 
     void deletingTheSelectedThemeThenCancelLeavesTheDefaultCurrent() {
