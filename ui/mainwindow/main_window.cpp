@@ -183,7 +183,8 @@ void TfrmMain::BuildCommands() {
             }
         });
     };
-    // Commands whose windows come with the wizards and dialogs stay disabled until then.
+    // Commands whose windows live outside the main window start disabled; attaching those
+    // windows enables them.
     for (const auto& [name, caption, key] :
          std::initializer_list<std::tuple<const char*, const char*, QKeySequence>>{
              {"actExport", "&Export...", QKeySequence(Qt::Key_F12)},

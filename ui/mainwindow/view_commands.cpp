@@ -175,7 +175,6 @@ void TViewCommands::BuildViewMenu(QMenu& menu, TDataGrid* grid) {
             action->setIcon(icon == iiNone ? QIcon() : QIcon(TQtTheme::Icon(icon)));
             menu.addAction(action);
         }
-        // Clean-up and quarantine commands join the menu when they are built.
     }
 }
 
