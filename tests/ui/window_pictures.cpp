@@ -11,6 +11,7 @@
 #include "base/options.h"
 #include "base/services.h"
 #include "base/user_interface.h"
+#include "ui/application/window_commands.h"
 #include "ui/customitems/custom_item_wizard.h"
 #include "ui/customitems/custom_items_window.h"
 #include "ui/mainwindow/about_window.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/data_grid.h"
 #include "ui/wizards/option_pages.h"
 #include "ui/wizards/selection_wizard.h"
+#include "ui/wizards/wizard_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
     }
     TMainModel& model = startup.Model();
     TfrmMain window(model);
+    // The commands of the other windows, attached as the program does.
+    TWindowCommands::Attach(window);
+    TWizardCommands::Attach(window);
     window.resize(1180, 760);
     window.show();
     QTest::qWait(300);
