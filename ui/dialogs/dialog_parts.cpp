@@ -62,6 +62,23 @@ QFrame* TDialogParts::CommandBar(QWidget* owner) {
     return bar;
 }
 
+QFrame* TDialogParts::SmallHeader(QWidget* owner) {
+    auto* header = new QFrame(owner);
+    TQtTheme::SetTag(header, prHeader);
+    header->setFixedHeight(26);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 6, 0);
+    return header;
+}
+
+QFrame* TDialogParts::SmallCommandBar(QWidget* owner) {
+    auto* bar = new QFrame(owner);
+    bar->setObjectName("pnlCommands");
+    TQtTheme::SetTag(bar, prCommandBar);
+    bar->setFixedHeight(26);
+    return bar;
+}
+
 TPanelButton* TDialogParts::Button(QFrame* bar, const QString& caption, bool right,
                                    const std::function<void()>& onClick, const QString& hint) {
     auto* action = new QAction(caption, bar);

@@ -26,6 +26,10 @@ struct TDialogParts {
     static void HeaderFont(QLabel* caption);
     // A command bar of 29 pixels with the split between its left and right ends.
     static QFrame* CommandBar(QWidget* owner);
+    // The 26-pixel strips of tool windows and panes: a header with a row for its icon and
+    // caption, and a command bar ("pnlCommands") for their command buttons.
+    static QFrame* SmallHeader(QWidget* owner);
+    static QFrame* SmallCommandBar(QWidget* owner);
     // The label (such as "e-mail:") and the button captioned with the maker's support
     // address at the left end of the bar; `onClick` sends the mail.
     static TPanelButton* MailButton(QFrame* bar, const QString& label,

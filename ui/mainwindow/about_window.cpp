@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "icons/icon_manager.h"
 #include "ui/application/theme.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/panel_button.h"
 
 #include <QAction>
@@ -46,11 +47,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QFrame(this);
-    TQtTheme::SetTag(header, prHeader);
-    header->setFixedHeight(26);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 6, 0);
+    QFrame* header = TDialogParts::SmallHeader(this);
+    auto* headerRow = static_cast<QHBoxLayout*>(header->layout());
     auto* icon = new QLabel(header);
     icon->setPixmap(TQtTheme::Icon(iiSystem));
     headerRow->addWidget(icon);
@@ -89,10 +87,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     text->addStretch(1);
     layout->addWidget(body, 1);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName("pnlCommands");
-    TQtTheme::SetTag(bar, prCommandBar);
-    bar->setFixedHeight(26);
+    QFrame* bar = TDialogParts::SmallCommandBar(this);
     auto* close = new QAction("Close", this);
     close->setObjectName("actClose");
     connect(close, &QAction::triggered, this, &QDialog::accept);

@@ -4,6 +4,7 @@
 #include "base/services.h"
 #include "reports/text_writer.h"
 #include "ui/application/theme.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/panel_button.h"
 
@@ -26,11 +27,8 @@ TfrmItem::TfrmItem(QWidget* parent, const QString& title, const QPixmap& icon, T
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QFrame(this);
-    TQtTheme::SetTag(header, prHeader);
-    header->setFixedHeight(26);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 6, 0);
+    QFrame* header = TDialogParts::SmallHeader(this);
+    auto* headerRow = static_cast<QHBoxLayout*>(header->layout());
     if (!icon.isNull()) {
         auto* iconLabel = new QLabel(header);
         iconLabel->setObjectName("imgItem");
@@ -48,10 +46,7 @@ TfrmItem::TfrmItem(QWidget* parent, const QString& title, const QPixmap& icon, T
     grid_->Configure("", "");
     layout->addWidget(grid_, 1);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName("pnlCommands");
-    TQtTheme::SetTag(bar, prCommandBar);
-    bar->setFixedHeight(26);
+    QFrame* bar = TDialogParts::SmallCommandBar(this);
     auto* copy = new QAction("Copy To Clipboard", this);
     copy->setObjectName("actCopyToClipboard");
     connect(copy, &QAction::triggered, this, [this] { CopyToClipboard(); });

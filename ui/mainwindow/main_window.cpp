@@ -18,6 +18,7 @@
 #include "ui/application/theme.h"
 #include "ui/customitems/custom_item_wizard.h"
 #include "ui/customitems/custom_items_window.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/about_window.h"
 #include "ui/mainwindow/cleanup_commands.h"
@@ -389,11 +390,8 @@ QWidget* TfrmMain::BuildNavigation() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QFrame(pane);
-    TQtTheme::SetTag(header, prHeader);
-    header->setFixedHeight(26);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 6, 0);
+    QFrame* header = TDialogParts::SmallHeader(pane);
+    auto* headerRow = static_cast<QHBoxLayout*>(header->layout());
     auto* icon = new QLabel(header);
     icon->setPixmap(TQtTheme::Icon(iiSystem));
     headerRow->addWidget(icon);

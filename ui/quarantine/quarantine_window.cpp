@@ -6,6 +6,7 @@
 #include "base/services.h"
 #include "platform/file_system.h"
 #include "ui/application/theme.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/list_view_manager.h"
 #include "ui/widgets/panel_button.h"
 
@@ -47,11 +48,8 @@ TfrmQuarantine::TfrmQuarantine(QWidget* parent, const std::string& prefix,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QFrame(this);
-    TQtTheme::SetTag(header, prHeader);
-    header->setFixedHeight(26);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(4, 0, 6, 0);
+    QFrame* header = TDialogParts::SmallHeader(this);
+    auto* headerRow = static_cast<QHBoxLayout*>(header->layout());
     auto* title = new QLabel(Text(" Quarantine (" + category + ")"), header);
     title->setObjectName("lblHeader");
     headerRow->addWidget(title);
@@ -110,10 +108,7 @@ TfrmQuarantine::TfrmQuarantine(QWidget* parent, const std::string& prefix,
     splitter_->setSizes({240, 150});
     layout->addWidget(splitter_, 1);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName("pnlCommands");
-    TQtTheme::SetTag(bar, prCommandBar);
-    bar->setFixedHeight(26);
+    QFrame* bar = TDialogParts::SmallCommandBar(this);
     delete_ = new QAction("Delete", this);
     delete_->setObjectName("actDelete");
     connect(delete_, &QAction::triggered, this, [this] { Delete(); });
