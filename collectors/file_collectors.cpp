@@ -48,15 +48,53 @@ bool PassesFilter(const std::string& name, const std::optional<std::vector<std::
     return false;
 }
 
-// Adds a row, sets fields by name through the setter, posts it.
-struct TRowWriter {
-    TDataTable& table;
-    int imageIndex;
+// One step of a folder's walk: an entry's row, or the contents of a folder entry.
+struct TVisit {
+    const TFileEntry* entry;
+    bool contents;
+};
 
-    explicit TRowWriter(TDataTable& t) : table(t), imageIndex(t.FindField("imageIndex")) {}
-    void Icon(int icon) {
-        if (imageIndex >= 0) {
-            table.SetAsInteger(imageIndex, icon);
+// The order a folder's entries are walked in: by name as the tables order names, a folder's
+// own row at its name and its contents at its name followed by the delimiter, ties in
+// listing order. The rows of the whole walk then come out in the order of their paths, and
+// a table ordered by name finds its order in one pass instead of a sort.
+std::vector<TVisit> VisitOrder(const std::vector<TFileEntry>& entries, bool subfolders) {
+    std::vector<std::pair<std::string, TVisit>> keyed;
+    keyed.reserve(entries.size() * 2);
+    for (const TFileEntry& entry : entries) {
+        keyed.push_back({entry.name, {&entry, false}});
+        // Links are listed but never entered, so a link loop cannot trap the walk.
+        if (subfolders && entry.isFolder && !entry.isLink) {
+            keyed.push_back({entry.name + PathDelimiter(), {&entry, true}});
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return TTextUtilities::CompareText(a.first, b.first) < 0;
+    });
+    std::vector<TVisit> visits;
+    visits.reserve(keyed.size());
+    for (const auto& k : keyed) {
+        visits.push_back(k.second);
+    }
+    return visits;
+}
+
+// The fields a folder row fills, checked once: rows go in through the bulk appending, which
+// takes values in the fields' own kinds.
+struct TFolderFields {
+    int name;
+    int date;
+    int size;
+    int icon;
+
+    explicit TFolderFields(const TDataTable& table)
+        : name(table.FieldIndex("name")), date(table.FieldIndex("date")),
+          size(table.FieldIndex("size")), icon(table.FindField("imageIndex")) {
+        if (table.Field(name).kind != TFieldKind::String ||
+            table.Field(date).kind != TFieldKind::DateTime ||
+            table.Field(size).kind != TFieldKind::LargeInt ||
+            (icon >= 0 && table.Field(icon).kind != TFieldKind::Integer)) {
+            throw EFileError("Table " + table.Name() + " has no folder row layout");
         }
     }
 };
@@ -64,8 +102,8 @@ struct TRowWriter {
 // The folder reader proper; false once Cancel was confirmed, which ends every level.
 bool ReadFolder(TCollection& collection, const std::string& folder,
                 const std::optional<std::vector<std::string>>& filter, TProgressAction* row,
-                TDataTable& table, int contentMode, bool subfolders, bool icons,
-                std::vector<std::string>* notRead) {
+                TDataTable& table, const TFolderFields& fields, int contentMode, bool subfolders,
+                bool icons, std::vector<std::string>* notRead) {
     try {
         if (row != nullptr) {
             row->SetText("Loading contents of: " + folder + "...");
@@ -82,38 +120,43 @@ bool ReadFolder(TCollection& collection, const std::string& folder,
             }
             return true;
         }
-        const int fName = table.FieldIndex("name");
-        const int fDate = table.FieldIndex("date");
-        const int fSize = table.FieldIndex("size");
-        TRowWriter writer(table);
-        for (const TFileEntry& entry : listing.value) {
+        const std::string prefix = IncludeTrailingDelimiter(folder);
+        std::string path;
+        for (const TVisit& visit : VisitOrder(listing.value, subfolders)) {
+            const TFileEntry& entry = *visit.entry;
+            path.assign(prefix).append(entry.name);
+            if (visit.contents) {
+                if (!ReadFolder(collection, path, filter, row, table, fields, contentMode, true,
+                                icons, notRead)) {
+                    return false;
+                }
+                continue;
+            }
             if (collection.Cancelled()) {
                 return false;
             }
             if (row != nullptr && collection.Progress() != nullptr) {
                 row->Step();
             }
-            const std::string path = JoinPath(folder, entry.name);
             const bool shown = (contentMode == 2 || (contentMode == 0) == entry.isFolder) &&
                                PassesFilter(entry.name, filter);
-            if (shown) {
-                table.Append();
-                table.SetAsString(fName, path);
-                table.SetAsDateTime(fDate, entry.date);
-                if (!entry.isFolder) {
-                    table.SetAsLargeInt(fSize, entry.size);
-                }
-                if (icons) {
-                    writer.Icon(TIconManager::EntryIconIndex(entry));
-                }
-                table.Post();
+            if (!shown) {
+                continue;
             }
-            // Links are listed but never entered, so a link loop cannot trap the walk.
-            if (subfolders && entry.isFolder && !entry.isLink &&
-                !ReadFolder(collection, path, filter, row, table, contentMode, true, icons,
-                            notRead)) {
-                return false;
+            table.BeginRow();
+            if (TTextUtilities::NeedsStoring(path)) {
+                table.SetRowString(fields.name, TTextUtilities::StoredText(path));
+            } else {
+                table.SetRowString(fields.name, path);
             }
+            table.SetRowFloat(fields.date, entry.date);
+            if (!entry.isFolder) {
+                table.SetRowLargeInt(fields.size, entry.size);
+            }
+            if (icons && fields.icon >= 0) {
+                table.SetRowInteger(fields.icon, TIconManager::EntryIconIndex(entry));
+            }
+            table.EndRow();
         }
     } catch (...) {
         collection.Failed();
@@ -144,8 +187,8 @@ bool TFileCollectors::LoadFolderContents(const std::string& folder,
                                          TDataTable& table, int contentMode, bool includeSubfolders,
                                          std::vector<std::string>* notRead) {
     return TCollection::Run({}, progress, [&](TCollection& collection) {
-        ReadFolder(collection, folder, fileFilter, progressRow, table, contentMode,
-                   includeSubfolders, Services().IconsEnabled(), notRead);
+        ReadFolder(collection, folder, fileFilter, progressRow, table, TFolderFields(table),
+                   contentMode, includeSubfolders, Services().IconsEnabled(), notRead);
     });
 }
 

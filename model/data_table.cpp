@@ -522,6 +522,11 @@ std::array<std::uint64_t, 2> SortKey(std::string_view text, std::size_t offset) 
 void TDataTable::SortRows(std::vector<std::uint32_t>::iterator first,
                           std::vector<std::uint32_t>::iterator last) const {
     const auto less = [this](std::uint32_t a, std::uint32_t b) { return RowLess(a, b); };
+    // Rows often come in order already (a folder walk, a file written in order): one pass
+    // finds that, and stops at the first row out of place otherwise.
+    if (std::is_sorted(first, last, less)) {
+        return;
+    }
     const int field = indexFields_.front();
     if (fields_[static_cast<std::size_t>(field)].kind != TFieldKind::String || last - first < 2) {
         std::stable_sort(first, last, less);

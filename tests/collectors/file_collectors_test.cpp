@@ -49,20 +49,22 @@ TEST_F(FileCollectorsTest, ContentModeAndFilter) {
         std::vector<std::string> expected;
     };
     const std::vector<std::string> exeDll{"exe", " DLL "};
+    // Rows come in the order of their paths, a folder's contents right after the names that
+    // sort before the folder's name with the delimiter ("tools.exe" before "tools.exe/").
     const Case cases[] = {
-        {1, exeDll, false, {"/data/app.EXE", "/data/lib.dll", "/data/bad\\x{FF}.exe"}},
+        {1, exeDll, false, {"/data/app.EXE", "/data/bad\\x{FF}.exe", "/data/lib.dll"}},
         {0, exeDll, false, {"/data/tools.exe"}},
         {1,
          exeDll,
          true,
-         {"/data/app.EXE", "/data/lib.dll", "/data/tools.exe/inner.dll", "/data/sub/deep.exe",
-          "/data/bad\\x{FF}.exe"}},
-        {0, std::nullopt, false, {"/data/tools.exe", "/data/sub", "/data/loop"}},
+         {"/data/app.EXE", "/data/bad\\x{FF}.exe", "/data/lib.dll", "/data/sub/deep.exe",
+          "/data/tools.exe/inner.dll"}},
+        {0, std::nullopt, false, {"/data/loop", "/data/sub", "/data/tools.exe"}},
         {2,
          std::vector<std::string>{},
          false,
-         {"/data/app.EXE", "/data/lib.dll", "/data/readme.txt", "/data/tools.exe", "/data/sub",
-          "/data/bad\\x{FF}.exe", "/data/loop"}},
+         {"/data/app.EXE", "/data/bad\\x{FF}.exe", "/data/lib.dll", "/data/loop",
+          "/data/readme.txt", "/data/sub", "/data/tools.exe"}},
     };
     for (const Case& c : cases) {
         table.EmptyTable();
@@ -70,6 +72,26 @@ TEST_F(FileCollectorsTest, ContentModeAndFilter) {
                                             c.subfolders);
         EXPECT_EQ(Names(), c.expected) << "mode " << c.mode;
     }
+}
+
+// The walk lists each folder in the tables' name order, so a table ordered by name has its
+// order as the rows come; names that sort between a folder and its contents are the test.
+TEST_F(FileCollectorsTest, TheWalkGivesRowsInTheOrderOfTheirPaths) {
+    files.AddFolder("/t");
+    files.AddFolder("/t/b");
+    files.AddFile("/t/b/c", "");
+    files.AddFile("/t/B.txt", "");
+    files.AddFile("/t/b c", "");
+    files.AddFolder("/t/a");
+    files.AddFile("/t/a/x", "");
+    files.AddFile("/t/a.txt", "");
+    files.AddFile("/t/a-b", "");
+    TFileCollectors::LoadFolderContents("/t", std::nullopt, nullptr, nullptr, table, 2, true);
+    const std::vector<std::string> walked = Names();
+    EXPECT_EQ(walked, (std::vector<std::string>{"/t/a", "/t/a-b", "/t/a.txt", "/t/a/x", "/t/b",
+                                                "/t/b c", "/t/B.txt", "/t/b/c"}));
+    table.SetIndexFieldNames("name");
+    EXPECT_EQ(Names(), walked);
 }
 
 TEST_F(FileCollectorsTest, RowsCarryDatesSizesAndIconsAndUnreadFoldersAreNamed) {
