@@ -163,97 +163,175 @@ bool SameKey(TKeyReader& a, const TDataTable::TCell* rowA, TKeyReader& b,
 
 constexpr std::uint32_t kUnpaired = 0xFFFFFFFFu;
 
+// Pairs one key's current rows with its baseline rows (both in table order, keys equal
+// without regard to case): rows whose keys are equal also in letter case first, then the
+// rest in table order. Current rows left without a partner are marked kUnpaired - 1.
+void PairGroup(const std::vector<std::uint32_t>& group,
+               const std::vector<std::uint32_t>& candidates, TKeyReader& currentKeys,
+               const TDataTable& current, TKeyReader& baselineKeys, const TDataTable& baseline,
+               std::vector<std::uint32_t>& pairOf) {
+    if (group.size() == 1 && candidates.size() == 1) {
+        pairOf[group.front()] = candidates.front(); // the common case: one row on each side
+        return;
+    }
+    std::vector<bool> taken(candidates.size(), false);
+    std::vector<bool> done(group.size(), false);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t g = 0; g < group.size(); ++g) {
+            for (std::size_t b = 0; b < candidates.size() && !done[g]; ++b) {
+                if (!taken[b] &&
+                    (pass == 1 || SameKey(currentKeys, current.CellsOfRow(group[g]), baselineKeys,
+                                          baseline.CellsOfRow(candidates[b]), true))) {
+                    taken[b] = true;
+                    done[g] = true;
+                    pairOf[group[g]] = candidates[b];
+                }
+            }
+        }
+    }
+    for (std::size_t g = 0; g < group.size(); ++g) {
+        if (!done[g]) {
+            pairOf[group[g]] = kUnpaired - 1;
+        }
+    }
+}
+
+// The texts of a single string key field, when every row of the table holds its key in
+// order (as a folder walk and a baseline written in order do); empty otherwise.
+std::vector<std::string_view> OrderedKeys(const TDataTable& table, int field) {
+    std::vector<std::string_view> keys;
+    keys.reserve(static_cast<std::size_t>(table.RecordCount()));
+    const auto count = static_cast<std::uint32_t>(table.RecordCount());
+    for (std::uint32_t r = 0; r < count; ++r) {
+        const TDataTable::TCell& cell = table.CellsOfRow(r)[field];
+        keys.push_back(cell.IsNull() ? std::string_view() : cell.Text());
+        if (r > 0 && TTextUtilities::CompareText(keys[r - 1], keys[r]) > 0) {
+            return {};
+        }
+    }
+    return keys;
+}
+
+// PairRows for tables whose rows are in the order of their single string key: one merge
+// of the two tables, each key's rows side by side. False (nothing paired) for other tables.
+bool PairOrderedRows(const TDataTable& current, const TDataTable& baseline,
+                     const std::vector<std::string>& keyNames, std::vector<std::uint32_t>& pairOf) {
+    if (keyNames.size() != 1) {
+        return false;
+    }
+    const int cf = current.FieldIndex(keyNames.front());
+    const int bf = baseline.FieldIndex(keyNames.front());
+    if (current.Field(cf).kind != TFieldKind::String ||
+        baseline.Field(bf).kind != TFieldKind::String) {
+        return false;
+    }
+    const std::vector<std::string_view> currentKey = OrderedKeys(current, cf);
+    if (currentKey.size() != static_cast<std::size_t>(current.RecordCount())) {
+        return false;
+    }
+    const std::vector<std::string_view> baselineKey = OrderedKeys(baseline, bf);
+    if (baselineKey.size() != static_cast<std::size_t>(baseline.RecordCount())) {
+        return false;
+    }
+    TKeyReader currentKeys(current, keyNames);
+    TKeyReader baselineKeys(baseline, keyNames);
+    std::vector<std::uint32_t> group;
+    std::vector<std::uint32_t> candidates;
+    std::size_t b = 0;
+    for (std::size_t c = 0; c < currentKey.size();) {
+        const std::string_view key = currentKey[c];
+        while (b < baselineKey.size() && TTextUtilities::CompareText(baselineKey[b], key) < 0) {
+            ++b;
+        }
+        group.clear();
+        for (; c < currentKey.size() && TTextUtilities::SameText(currentKey[c], key); ++c) {
+            group.push_back(static_cast<std::uint32_t>(c));
+        }
+        candidates.clear();
+        for (; b < baselineKey.size() && TTextUtilities::SameText(baselineKey[b], key); ++b) {
+            candidates.push_back(static_cast<std::uint32_t>(b));
+        }
+        if (!candidates.empty()) {
+            PairGroup(group, candidates, currentKeys, current, baselineKeys, baseline, pairOf);
+        }
+    }
+    return true;
+}
+
 // Pairs current rows with baseline rows of the same key, one to one: within a key, rows
 // whose keys are equal also in letter case first, then the rest in table order. So an
 // unchanged table pairs every row (three identical processes, an entry written twice), and
 // a row that really came or went beside its namesake stays unpaired.
 std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable& baseline,
                                     const std::vector<std::string>& keyNames) {
-    TKeyReader currentKeys(current, keyNames);
-    TKeyReader baselineKeys(baseline, keyNames);
-    struct TEntry {
-        std::uint64_t hash;
-        std::uint32_t row;
-        bool fromBaseline;
-    };
     const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
     const auto baselineCount = static_cast<std::uint32_t>(baseline.RecordCount());
-    std::vector<TEntry> entries;
-    entries.reserve(std::size_t{currentCount} + baselineCount);
-    for (std::uint32_t r = 0; r < currentCount; ++r) {
-        entries.push_back({currentKeys.Hash(current.CellsOfRow(r)), r, false});
-    }
-    for (std::uint32_t r = 0; r < baselineCount; ++r) {
-        entries.push_back({baselineKeys.Hash(baseline.CellsOfRow(r)), r, true});
-    }
-    // Same hashes together, current rows before baseline rows, each in table order.
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        return a.hash != b.hash                   ? a.hash < b.hash
-               : a.fromBaseline != b.fromBaseline ? !a.fromBaseline
-                                                  : a.row < b.row;
-    });
     std::vector<std::uint32_t> pairOf(currentCount, kUnpaired);
-    std::vector<std::uint32_t> group;
-    std::vector<std::uint32_t> candidates;
-    std::vector<bool> taken;
-    for (std::size_t start = 0; start < entries.size();) {
-        std::size_t end = start;
-        while (end < entries.size() && entries[end].hash == entries[start].hash) {
-            ++end;
+    if (!PairOrderedRows(current, baseline, keyNames, pairOf)) {
+        TKeyReader currentKeys(current, keyNames);
+        TKeyReader baselineKeys(baseline, keyNames);
+        struct TEntry {
+            std::uint64_t hash;
+            std::uint32_t row;
+            bool fromBaseline;
+        };
+        std::vector<TEntry> entries;
+        entries.reserve(std::size_t{currentCount} + baselineCount);
+        for (std::uint32_t r = 0; r < currentCount; ++r) {
+            entries.push_back({currentKeys.Hash(current.CellsOfRow(r)), r, false});
         }
-        std::size_t split = start;
-        while (split < end && !entries[split].fromBaseline) {
-            ++split;
+        for (std::uint32_t r = 0; r < baselineCount; ++r) {
+            entries.push_back({baselineKeys.Hash(baseline.CellsOfRow(r)), r, true});
         }
-        // Within one hash, rows pair only with rows of a key equal without regard to case.
-        for (std::size_t c = start; c < split; ++c) {
-            const std::uint32_t row = entries[c].row;
-            if (pairOf[row] != kUnpaired || split == end) {
-                continue;
+        // Same hashes together, current rows before baseline rows, each in table order.
+        std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+            return a.hash != b.hash                   ? a.hash < b.hash
+                   : a.fromBaseline != b.fromBaseline ? !a.fromBaseline
+                                                      : a.row < b.row;
+        });
+        std::vector<std::uint32_t> group;
+        std::vector<std::uint32_t> candidates;
+        for (std::size_t start = 0; start < entries.size();) {
+            std::size_t end = start;
+            while (end < entries.size() && entries[end].hash == entries[start].hash) {
+                ++end;
             }
-            group.clear();
-            for (std::size_t o = c; o < split; ++o) {
-                if (o == c || (pairOf[entries[o].row] == kUnpaired &&
-                               SameKey(currentKeys, current.CellsOfRow(row), currentKeys,
-                                       current.CellsOfRow(entries[o].row), false))) {
-                    group.push_back(entries[o].row);
+            std::size_t split = start;
+            while (split < end && !entries[split].fromBaseline) {
+                ++split;
+            }
+            // Within one hash, rows pair only with rows of a key equal without regard to case.
+            for (std::size_t c = start; c < split; ++c) {
+                const std::uint32_t row = entries[c].row;
+                if (pairOf[row] != kUnpaired || split == end) {
+                    continue;
                 }
-            }
-            candidates.clear();
-            for (std::size_t b = split; b < end; ++b) {
-                if (SameKey(currentKeys, current.CellsOfRow(row), baselineKeys,
-                            baseline.CellsOfRow(entries[b].row), false)) {
-                    candidates.push_back(entries[b].row);
-                }
-            }
-            if (group.size() == 1 && candidates.size() == 1) {
-                pairOf[row] = candidates.front(); // the common case: one row on each side
-                continue;
-            }
-            taken.assign(candidates.size(), false);
-            std::vector<bool> done(group.size(), false);
-            for (int pass = 0; pass < 2; ++pass) {
-                for (std::size_t g = 0; g < group.size(); ++g) {
-                    for (std::size_t b = 0; b < candidates.size() && !done[g]; ++b) {
-                        if (!taken[b] &&
-                            (pass == 1 ||
-                             SameKey(currentKeys, current.CellsOfRow(group[g]), baselineKeys,
-                                     baseline.CellsOfRow(candidates[b]), true))) {
-                            taken[b] = true;
-                            done[g] = true;
-                            pairOf[group[g]] = candidates[b];
-                        }
+                group.clear();
+                for (std::size_t o = c; o < split; ++o) {
+                    if (o == c || (pairOf[entries[o].row] == kUnpaired &&
+                                   SameKey(currentKeys, current.CellsOfRow(row), currentKeys,
+                                           current.CellsOfRow(entries[o].row), false))) {
+                        group.push_back(entries[o].row);
                     }
                 }
-            }
-            // Rows of this key that found no partner are marked so the walk skips them.
-            for (std::size_t g = 0; g < group.size(); ++g) {
-                if (!done[g]) {
-                    pairOf[group[g]] = kUnpaired - 1;
+                candidates.clear();
+                for (std::size_t b = split; b < end; ++b) {
+                    if (SameKey(currentKeys, current.CellsOfRow(row), baselineKeys,
+                                baseline.CellsOfRow(entries[b].row), false)) {
+                        candidates.push_back(entries[b].row);
+                    }
                 }
+                if (candidates.empty()) {
+                    // Marked so that the walk skips this key's other rows.
+                    for (const std::uint32_t g : group) {
+                        pairOf[g] = kUnpaired - 1;
+                    }
+                    continue;
+                }
+                PairGroup(group, candidates, currentKeys, current, baselineKeys, baseline, pairOf);
             }
+            start = end;
         }
-        start = end;
     }
     for (std::uint32_t& p : pairOf) {
         if (p == kUnpaired - 1) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -285,6 +286,15 @@ TEST_F(CompareTablesTest, TheHashedEngineAgreesWithThePlainRules) {
                 t.Post();
             }
         };
+        // Every other round both sides come in key order, as a folder walk and a baseline
+        // file give them, which the engine pairs by one merge instead of by hashes.
+        if (round % 2 == 1) {
+            for (auto* rows : {&cur, &base}) {
+                std::stable_sort(rows->begin(), rows->end(), [](const auto& a, const auto& b) {
+                    return TTextUtilities::CompareText(a.first, b.first) < 0;
+                });
+            }
+        }
         fill(*current, cur);
         fill(*baseline, base);
         ASSERT_TRUE(Compare("name"));
