@@ -59,22 +59,25 @@ struct TVisit {
 // listing order. The rows of the whole walk then come out in the order of their paths, and
 // a table ordered by name finds its order in one pass instead of a sort.
 std::vector<TVisit> VisitOrder(const std::vector<TFileEntry>& entries, bool subfolders) {
-    std::vector<std::pair<std::string, TVisit>> keyed;
+    struct TKeyed {
+        std::string key; // folded, so that plain byte order is the tables' order
+        TVisit visit;
+    };
+    std::vector<TKeyed> keyed;
     keyed.reserve(entries.size() * 2);
     for (const TFileEntry& entry : entries) {
-        keyed.push_back({entry.name, {&entry, false}});
+        keyed.push_back({TTextUtilities::FoldCase(entry.name), {&entry, false}});
         // Links are listed but never entered, so a link loop cannot trap the walk.
         if (subfolders && entry.isFolder && !entry.isLink) {
-            keyed.push_back({entry.name + PathDelimiter(), {&entry, true}});
+            keyed.push_back({keyed.back().key + PathDelimiter(), {&entry, true}});
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return TTextUtilities::CompareText(a.first, b.first) < 0;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const TKeyed& a, const TKeyed& b) { return a.key < b.key; });
     std::vector<TVisit> visits;
     visits.reserve(keyed.size());
-    for (const auto& k : keyed) {
-        visits.push_back(k.second);
+    for (const TKeyed& k : keyed) {
+        visits.push_back(k.visit);
     }
     return visits;
 }

@@ -196,20 +196,22 @@ void PairGroup(const std::vector<std::uint32_t>& group,
     }
 }
 
-// The texts of a single string key field, when every row of the table holds its key in
-// order (as a folder walk and a baseline written in order do); empty otherwise.
-std::vector<std::string_view> OrderedKeys(const TDataTable& table, int field) {
-    std::vector<std::string_view> keys;
-    keys.reserve(static_cast<std::size_t>(table.RecordCount()));
+// The text of a string key cell; null and empty are the same key.
+std::string_view KeyOf(const TDataTable& table, std::uint32_t row, int field) {
+    const TDataTable::TCell& cell = table.CellsOfRow(row)[field];
+    return cell.IsNull() ? std::string_view() : cell.Text();
+}
+
+// Whether every row of the table holds its key in order, as a folder walk and a baseline
+// written in order give them.
+bool RowsInKeyOrder(const TDataTable& table, int field) {
     const auto count = static_cast<std::uint32_t>(table.RecordCount());
-    for (std::uint32_t r = 0; r < count; ++r) {
-        const TDataTable::TCell& cell = table.CellsOfRow(r)[field];
-        keys.push_back(cell.IsNull() ? std::string_view() : cell.Text());
-        if (r > 0 && TTextUtilities::CompareText(keys[r - 1], keys[r]) > 0) {
-            return {};
+    for (std::uint32_t r = 1; r < count; ++r) {
+        if (TTextUtilities::CompareText(KeyOf(table, r - 1, field), KeyOf(table, r, field)) > 0) {
+            return false;
         }
     }
-    return keys;
+    return true;
 }
 
 // PairRows for tables whose rows are in the order of their single string key: one merge
@@ -222,34 +224,29 @@ bool PairOrderedRows(const TDataTable& current, const TDataTable& baseline,
     const int cf = current.FieldIndex(keyNames.front());
     const int bf = baseline.FieldIndex(keyNames.front());
     if (current.Field(cf).kind != TFieldKind::String ||
-        baseline.Field(bf).kind != TFieldKind::String) {
-        return false;
-    }
-    const std::vector<std::string_view> currentKey = OrderedKeys(current, cf);
-    if (currentKey.size() != static_cast<std::size_t>(current.RecordCount())) {
-        return false;
-    }
-    const std::vector<std::string_view> baselineKey = OrderedKeys(baseline, bf);
-    if (baselineKey.size() != static_cast<std::size_t>(baseline.RecordCount())) {
+        baseline.Field(bf).kind != TFieldKind::String || !RowsInKeyOrder(current, cf) ||
+        !RowsInKeyOrder(baseline, bf)) {
         return false;
     }
     TKeyReader currentKeys(current, keyNames);
     TKeyReader baselineKeys(baseline, keyNames);
+    const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
+    const auto baselineCount = static_cast<std::uint32_t>(baseline.RecordCount());
     std::vector<std::uint32_t> group;
     std::vector<std::uint32_t> candidates;
-    std::size_t b = 0;
-    for (std::size_t c = 0; c < currentKey.size();) {
-        const std::string_view key = currentKey[c];
-        while (b < baselineKey.size() && TTextUtilities::CompareText(baselineKey[b], key) < 0) {
+    std::uint32_t b = 0;
+    for (std::uint32_t c = 0; c < currentCount;) {
+        const std::string_view key = KeyOf(current, c, cf);
+        while (b < baselineCount && TTextUtilities::CompareText(KeyOf(baseline, b, bf), key) < 0) {
             ++b;
         }
         group.clear();
-        for (; c < currentKey.size() && TTextUtilities::SameText(currentKey[c], key); ++c) {
-            group.push_back(static_cast<std::uint32_t>(c));
+        for (; c < currentCount && TTextUtilities::SameText(KeyOf(current, c, cf), key); ++c) {
+            group.push_back(c);
         }
         candidates.clear();
-        for (; b < baselineKey.size() && TTextUtilities::SameText(baselineKey[b], key); ++b) {
-            candidates.push_back(static_cast<std::uint32_t>(b));
+        for (; b < baselineCount && TTextUtilities::SameText(KeyOf(baseline, b, bf), key); ++b) {
+            candidates.push_back(b);
         }
         if (!candidates.empty()) {
             PairGroup(group, candidates, currentKeys, current, baselineKeys, baseline, pairOf);
