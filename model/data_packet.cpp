@@ -13,12 +13,15 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace driftscope {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+// The first line of every packet this program writes.
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
 
 // Characters that the format escapes, indexed by byte.
 constexpr std::array<const char*, 128> MakeEscapes() {
@@ -122,8 +125,7 @@ void AppendPacketDate(std::string& out, TDateTime value) {
 // Serialises a table into a buffer that a sink drains whenever it grows past a chunk.
 template <typename Sink>
 void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
-    out.append("<?xml version=\"1.0\" standalone=\"yes\"?>\n"
-               "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    out.append(kDeclaration).append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     const auto& fields = table.Fields();
     for (const TFieldDef& f : fields) {
         if (!IsXmlName(f.name)) {
@@ -196,33 +198,103 @@ void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
     out.append("</ROWDATA></DATAPACKET>\n");
 }
 
+// Sets a field of the table's pending row from its packet text.
+void SetRowField(TDataTable& table, int field, std::string_view text) {
+    const TFieldDef& def = table.Field(field);
+    switch (def.kind) {
+    case TFieldKind::String:
+        table.SetRowString(field, text);
+        return;
+    case TFieldKind::Integer: {
+        std::int32_t v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                                   "' is not an integer");
+        }
+        table.SetRowInteger(field, v);
+        return;
+    }
+    case TFieldKind::LargeInt: {
+        std::int64_t v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                                   "' is not an integer");
+        }
+        table.SetRowLargeInt(field, v);
+        return;
+    }
+    case TFieldKind::Boolean:
+        if (TTextUtilities::SameText(text, "TRUE") || TTextUtilities::SameText(text, "FALSE")) {
+            table.SetRowBoolean(field, TTextUtilities::SameText(text, "TRUE"));
+            return;
+        }
+        throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                               "' is not a boolean");
+    case TFieldKind::DateTime:
+        if (const auto v = TDateTimeUtilities::ParsePacketText(text)) {
+            table.SetRowFloat(field, *v);
+            return;
+        }
+        throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                               "' is not a date-time");
+    case TFieldKind::Float: {
+        double v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                                   "' is not a number");
+        }
+        table.SetRowFloat(field, v);
+        return;
+    }
+    }
+}
+
 struct TParserDeleter {
     void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
 // Streaming reader: expat callbacks fill a staging table; the first fault stops the parser.
+// A reader that hands over stops right after the `<ROWDATA>` of a packet that begins as this
+// program writes it, so that the row scanner can read the rest; for any other beginning it
+// stops with a fault.
 class TPacketReader {
 public:
-    explicit TPacketReader(std::string sourceName)
-        : source_(std::move(sourceName)), parser_(XML_ParserCreate("UTF-8")) {
+    enum class TFed { Parsed, HandedOver, Failed };
+
+    TPacketReader(std::string sourceName, bool handOver)
+        : source_(std::move(sourceName)), parser_(XML_ParserCreate("UTF-8")), handOver_(handOver) {
         if (!parser_) {
             throw EDataPacketError("Unable to create an XML parser");
         }
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), &TPacketReader::OnStart, &TPacketReader::OnEnd);
         XML_SetStartDoctypeDeclHandler(parser_.get(), &TPacketReader::OnDoctype);
+        if (handOver_) {
+            XML_SetXmlDeclHandler(parser_.get(), &TPacketReader::OnDeclaration);
+        }
     }
 
-    // Feeds one piece; returns false once the packet has failed.
-    bool Feed(const char* data, std::size_t size, bool last) {
-        if (XML_Parse(parser_.get(), data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) ==
-            XML_STATUS_ERROR) {
-            return false;
+    // Feeds one piece.
+    TFed Feed(const char* data, std::size_t size, bool last) {
+        switch (
+            XML_Parse(parser_.get(), data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE)) {
+        case XML_STATUS_ERROR:
+            return TFed::Failed;
+        case XML_STATUS_SUSPENDED:
+            return TFed::HandedOver;
+        default:
+            return TFed::Parsed;
         }
-        return true;
     }
 
     XML_Parser Parser() const { return parser_.get(); }
+    // After a hand-over: the offset of the first byte after `<ROWDATA>`, and the staging table,
+    // open, with its fields, waiting for the rows.
+    XML_Index RowsOffset() const { return rowsOffset_; }
+    TDataTable& Table() { return table_; }
     // Field names that carried their own display label in the file.
     const std::vector<std::string>& Labelled() const { return labelled_; }
 
@@ -261,6 +333,13 @@ private:
 
     static void OnEnd(void* self, const XML_Char*) { --static_cast<TPacketReader*>(self)->depth_; }
 
+    static void OnDeclaration(void* self, const XML_Char* version, const XML_Char* encoding,
+                              int standalone) {
+        static_cast<TPacketReader*>(self)->ownDeclaration_ = version != nullptr &&
+                                                             std::strcmp(version, "1.0") == 0 &&
+                                                             encoding == nullptr && standalone == 1;
+    }
+
     void Fail(std::string what) {
         if (fault_.empty()) {
             fault_ = std::move(what);
@@ -276,6 +355,12 @@ private:
                                        ">)");
             }
             sawRoot_ = true;
+            // Nothing but the declaration and its line end before the root.
+            if (handOver_ &&
+                !(ownDeclaration_ && XML_GetCurrentByteIndex(parser_.get()) ==
+                                         static_cast<XML_Index>(kDeclaration.size()))) {
+                throw EDataPacketError("not written by this program");
+            }
         } else if (std::strcmp(name, "FIELD") == 0) {
             if (inRows_) {
                 throw EDataPacketError("a field definition after the rows");
@@ -286,6 +371,9 @@ private:
             sawFields_ = true;
         } else if (std::strcmp(name, "ROWDATA") == 0) {
             StartRows();
+            if (handOver_) {
+                HandOver();
+            }
         } else if (std::strcmp(name, "ROW") == 0) {
             if (!inRows_) {
                 throw EDataPacketError("a row outside the row data");
@@ -370,6 +458,16 @@ private:
         }
     }
 
+    // Only a plain `<ROWDATA>` right inside the root, after the fields, is handed over.
+    void HandOver() {
+        constexpr int kTagLength = 9; // <ROWDATA>
+        if (depth_ != 2 || !sawFields_ || XML_GetCurrentByteCount(parser_.get()) != kTagLength) {
+            throw EDataPacketError("not written by this program");
+        }
+        rowsOffset_ = XML_GetCurrentByteIndex(parser_.get()) + kTagLength;
+        XML_StopParser(parser_.get(), XML_TRUE);
+    }
+
     void AddRow(const XML_Char** atts) {
         table_.BeginRow();
         std::size_t expected = 0;
@@ -391,62 +489,9 @@ private:
                 throw EDataPacketError("row attribute '" + std::string(key) + "' names no field");
             }
             expected = index + 1;
-            SetField(static_cast<int>(index), a[1]);
+            SetRowField(table_, static_cast<int>(index), a[1]);
         }
         table_.EndRow();
-    }
-
-    void SetField(int field, std::string_view text) {
-        const TFieldDef& def = table_.Field(field);
-        switch (def.kind) {
-        case TFieldKind::String:
-            table_.SetRowString(field, text);
-            return;
-        case TFieldKind::Integer: {
-            std::int32_t v = 0;
-            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-                throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                       "' is not an integer");
-            }
-            table_.SetRowInteger(field, v);
-            return;
-        }
-        case TFieldKind::LargeInt: {
-            std::int64_t v = 0;
-            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-                throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                       "' is not an integer");
-            }
-            table_.SetRowLargeInt(field, v);
-            return;
-        }
-        case TFieldKind::Boolean:
-            if (TTextUtilities::SameText(text, "TRUE") || TTextUtilities::SameText(text, "FALSE")) {
-                table_.SetRowBoolean(field, TTextUtilities::SameText(text, "TRUE"));
-                return;
-            }
-            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                   "' is not a boolean");
-        case TFieldKind::DateTime:
-            if (const auto v = TDateTimeUtilities::ParsePacketText(text)) {
-                table_.SetRowFloat(field, *v);
-                return;
-            }
-            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                   "' is not a date-time");
-        case TFieldKind::Float: {
-            double v = 0;
-            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-                throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                       "' is not a number");
-            }
-            table_.SetRowFloat(field, v);
-            return;
-        }
-        }
     }
 
     static int ParseInt(std::string_view text, const char* what) {
@@ -464,11 +509,439 @@ private:
     std::vector<std::string> names_;
     std::vector<std::string> labelled_;
     std::string fault_;
+    bool handOver_ = false;
+    bool ownDeclaration_ = false;
+    XML_Index rowsOffset_ = -1;
     int depth_ = 0;
     bool sawRoot_ = false;
     bool sawFields_ = false;
     bool inRows_ = false;
 };
+
+// What a byte of an attribute value is to the row scanner.
+enum TByte : std::uint8_t { kBad, kPlain, kQuote, kAmp, kLead2, kLead3, kLead4 };
+
+constexpr std::array<TByte, 256> MakeClasses() {
+    std::array<TByte, 256> t{};
+    for (int c = 0x20; c <= 0x7F; ++c) {
+        t[static_cast<std::size_t>(c)] = kPlain;
+    }
+    // Raw tabs and line ends would be read as spaces, and `<` may not stand in a value.
+    t['<'] = kBad;
+    t['"'] = kQuote;
+    t['&'] = kAmp;
+    for (int c = 0xC2; c <= 0xDF; ++c) {
+        t[static_cast<std::size_t>(c)] = kLead2;
+    }
+    for (int c = 0xE0; c <= 0xEF; ++c) {
+        t[static_cast<std::size_t>(c)] = kLead3;
+    }
+    for (int c = 0xF0; c <= 0xF4; ++c) {
+        t[static_cast<std::size_t>(c)] = kLead4;
+    }
+    return t;
+}
+constexpr std::array<TByte, 256> kClasses = MakeClasses();
+
+// What the row scanner made of the bytes it was given.
+enum class TScan {
+    More,   // the complete rows were read; the rest needs the bytes that follow
+    Done,   // the packet ended as this program ends it
+    Refused // not the layout this program writes, or a value the table refuses
+};
+
+// Reads the row data of a packet in the layout WritePacket makes, straight into the table:
+// `<ROW name="value" .../>` elements, attributes after single spaces in double quotes with
+// the references the writer emits, separated by line ends, then `</ROWDATA></DATAPACKET>`
+// and a line end. It accepts only input that the XML parser reads to the same rows and
+// refuses everything else (other white space, comments, unknown references, characters XML
+// forbids, bad UTF-8, a second use of an attribute, ...): the parser then reads the whole
+// packet again, so what a packet means, or why it is wrong, is always the parser's answer.
+class TRowScanner {
+public:
+    explicit TRowScanner(TDataTable& table) : table_(table) {
+        for (const TFieldDef& f : table.Fields()) {
+            patterns_.push_back(f.name + "=\"");
+        }
+        setInRow_.assign(patterns_.size() + 1, 0);
+    }
+
+    // Reads the complete items at the front of `data`; `used` tells how far. `last`: no
+    // bytes follow.
+    TScan Scan(std::string_view data, bool last, std::size_t& used) {
+        const char* p = data.data();
+        const char* const end = p + data.size();
+        for (;;) {
+            used = static_cast<std::size_t>(p - data.data());
+            if (p == end) {
+                return !last ? TScan::More : closed_ ? TScan::Done : TScan::Refused;
+            }
+            if (*p == '\n' && !(closed_ && endLine_)) {
+                endLine_ = closed_;
+                ++p;
+                continue;
+            }
+            if (closed_) {
+                return TScan::Refused;
+            }
+            TItem item = TItem::Bad;
+            try {
+                item = p + 1 < end && p[1] == '/' ? Close(p, end) : Row(p, end);
+            } catch (const std::exception&) {
+                return TScan::Refused;
+            }
+            if (item == TItem::Short && !last) {
+                return TScan::More;
+            }
+            if (item != TItem::Complete) {
+                return TScan::Refused;
+            }
+        }
+    }
+
+private:
+    // An item is complete, cut short by the end of the bytes so far, or not acceptable.
+    enum class TItem { Complete, Short, Bad };
+    // An attribute of the row being read: a field (or -1 for the row state the reader
+    // skips) and its text, in the input or, when it held references, in the scratch text.
+    struct TValue {
+        int field = -1;
+        const char* text = nullptr;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+
+    // Whether the text starts at p: complete, or short when the bytes end on a prefix of it.
+    static TItem Starts(const char* p, const char* end, std::string_view text) {
+        const auto have = static_cast<std::size_t>(end - p);
+        if (have >= text.size()) {
+            return std::memcmp(p, text.data(), text.size()) == 0 ? TItem::Complete : TItem::Bad;
+        }
+        return std::memcmp(p, text.data(), have) == 0 ? TItem::Short : TItem::Bad;
+    }
+
+    TItem Close(const char*& p, const char* end) {
+        const TItem item = Starts(p, end, "</ROWDATA></DATAPACKET>");
+        if (item == TItem::Complete) {
+            p += std::string_view("</ROWDATA></DATAPACKET>").size();
+            closed_ = true;
+        }
+        return item;
+    }
+
+    TItem Row(const char*& p, const char* end) {
+        const char* q = p;
+        if (const TItem item = Starts(q, end, "<ROW"); item != TItem::Complete) {
+            return item;
+        }
+        q += 4;
+        ++row_;
+        values_.clear();
+        scratch_.clear();
+        std::size_t expected = 0;
+        for (;;) {
+            if (q == end) {
+                return TItem::Short;
+            }
+            if (*q == '/') {
+                if (const TItem item = Starts(q, end, "/>"); item != TItem::Complete) {
+                    return item;
+                }
+                Commit();
+                p = q + 2;
+                return TItem::Complete;
+            }
+            if (*q != ' ') {
+                return TItem::Bad;
+            }
+            ++q;
+            // Attributes come in field order, so the next field is the likely match.
+            std::size_t index = patterns_.size();
+            bool shortName = false;
+            for (std::size_t k = 0; k < patterns_.size() && index == patterns_.size(); ++k) {
+                const std::size_t i = (expected + k) % patterns_.size();
+                const TItem item = Starts(q, end, patterns_[i]);
+                index = item == TItem::Complete ? i : index;
+                shortName = shortName || item == TItem::Short;
+            }
+            std::size_t length = 0;
+            if (index < patterns_.size()) {
+                length = patterns_[index].size();
+                expected = index + 1;
+            } else {
+                constexpr std::string_view kRowState = "RowState=\"";
+                const TItem item = Starts(q, end, kRowState);
+                if (item != TItem::Complete) {
+                    return shortName || item == TItem::Short ? TItem::Short : TItem::Bad;
+                }
+                length = kRowState.size();
+            }
+            // The parser refuses an attribute given twice.
+            if (setInRow_[index] == row_) {
+                return TItem::Bad;
+            }
+            setInRow_[index] = row_;
+            q += length;
+            TValue value;
+            value.field = index < patterns_.size() ? static_cast<int>(index) : -1;
+            if (const TItem item = Value(q, end, value); item != TItem::Complete) {
+                return item;
+            }
+            values_.push_back(value);
+        }
+    }
+
+    // The value from after its opening quote to after its closing one.
+    TItem Value(const char*& q, const char* end, TValue& value) {
+        const char* const start = q;
+        const char* run = q;
+        bool escaped = false;
+        for (;;) {
+            while (q != end && kClasses[static_cast<unsigned char>(*q)] == kPlain) {
+                ++q;
+            }
+            if (q == end) {
+                return TItem::Short;
+            }
+            const auto* u = reinterpret_cast<const unsigned char*>(q);
+            std::size_t length = 0;
+            switch (kClasses[*u]) {
+            case kQuote:
+                if (escaped) {
+                    scratch_.append(run, q);
+                    value.size = scratch_.size() - value.offset;
+                } else {
+                    value.text = start;
+                    value.size = static_cast<std::size_t>(q - start);
+                }
+                ++q;
+                return TItem::Complete;
+            case kAmp: {
+                if (!escaped) {
+                    escaped = true;
+                    value.offset = scratch_.size();
+                }
+                scratch_.append(run, q);
+                if (const TItem item = Reference(q, end); item != TItem::Complete) {
+                    return item;
+                }
+                run = q;
+                continue;
+            }
+            case kLead2:
+                length = 2;
+                break;
+            case kLead3:
+                length = 3;
+                break;
+            case kLead4:
+                length = 4;
+                break;
+            default:
+                return TItem::Bad;
+            }
+            if (end - q < static_cast<std::ptrdiff_t>(length)) {
+                return TItem::Short;
+            }
+            if (!XmlUtf8(u, length)) {
+                return TItem::Bad;
+            }
+            q += length;
+        }
+    }
+
+    // A UTF-8 sequence of a character XML allows: no overlong forms, surrogates, U+FFFE,
+    // U+FFFF or code points past U+10FFFF.
+    static bool XmlUtf8(const unsigned char* u, std::size_t length) {
+        const auto tail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+        switch (length) {
+        case 2:
+            return tail(u[1]);
+        case 3: {
+            const bool second = u[0] == 0xE0   ? u[1] >= 0xA0 && u[1] <= 0xBF
+                                : u[0] == 0xED ? u[1] >= 0x80 && u[1] <= 0x9F
+                                               : tail(u[1]);
+            const bool nonCharacter = u[0] == 0xEF && u[1] == 0xBF && u[2] >= 0xBE;
+            return second && tail(u[2]) && !nonCharacter;
+        }
+        default: {
+            const bool second = u[0] == 0xF0   ? u[1] >= 0x90 && u[1] <= 0xBF
+                                : u[0] == 0xF4 ? u[1] >= 0x80 && u[1] <= 0x8F
+                                               : tail(u[1]);
+            return second && tail(u[2]) && tail(u[3]);
+        }
+        }
+    }
+
+    // A reference from its `&` to after its `;`, its character appended to the scratch text.
+    TItem Reference(const char*& q, const char* end) {
+        static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed{
+            {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}}};
+        if (end - q < 2) {
+            return TItem::Short;
+        }
+        if (q[1] != '#') {
+            bool isShort = false;
+            for (const auto& [text, c] : kNamed) {
+                const TItem item = Starts(q, end, text);
+                if (item == TItem::Complete) {
+                    scratch_.push_back(c);
+                    q += text.size();
+                    return item;
+                }
+                isShort = isShort || item == TItem::Short;
+            }
+            return isShort ? TItem::Short : TItem::Bad;
+        }
+        const char* d = q + 2;
+        const bool hex = d != end && *d == 'x';
+        d += hex ? 1 : 0;
+        char32_t cp = 0;
+        for (;; ++d) {
+            if (d == end) {
+                return TItem::Short;
+            }
+            int digit = -1;
+            if (*d >= '0' && *d <= '9') {
+                digit = *d - '0';
+            } else if (hex && *d >= 'a' && *d <= 'f') {
+                digit = *d - 'a' + 10;
+            } else if (hex && *d >= 'A' && *d <= 'F') {
+                digit = *d - 'A' + 10;
+            } else {
+                break;
+            }
+            cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+            if (cp > 0x10FFFF) {
+                return TItem::Bad;
+            }
+        }
+        // Without digits the number is 0, which no reference may name.
+        if (*d != ';' || !XmlCharacter(cp)) {
+            return TItem::Bad;
+        }
+        AppendUtf8(scratch_, cp);
+        q = d + 1;
+        return TItem::Complete;
+    }
+
+    // The characters a reference may name.
+    static bool XmlCharacter(char32_t cp) {
+        return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+               (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+    }
+
+    static void AppendUtf8(std::string& out, char32_t cp) {
+        const auto byte = [&](char32_t b) { out.push_back(static_cast<char>(b)); };
+        if (cp < 0x80) {
+            byte(cp);
+        } else if (cp < 0x800) {
+            byte(0xC0 | (cp >> 6));
+            byte(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            byte(0xE0 | (cp >> 12));
+            byte(0x80 | ((cp >> 6) & 0x3F));
+            byte(0x80 | (cp & 0x3F));
+        } else {
+            byte(0xF0 | (cp >> 18));
+            byte(0x80 | ((cp >> 12) & 0x3F));
+            byte(0x80 | ((cp >> 6) & 0x3F));
+            byte(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The row is complete: its values go into the table as the reader would put them.
+    void Commit() {
+        table_.BeginRow();
+        for (const TValue& v : values_) {
+            if (v.field >= 0) {
+                SetRowField(table_, v.field,
+                            v.text != nullptr
+                                ? std::string_view(v.text, v.size)
+                                : std::string_view(scratch_).substr(v.offset, v.size));
+            }
+        }
+        table_.EndRow();
+    }
+
+    TDataTable& table_;
+    std::vector<std::string> patterns_; // `name="` of each field
+    // The row that last set each field (the row state last): a second use is refused.
+    std::vector<std::uint64_t> setInRow_;
+    std::uint64_t row_ = 0;
+    std::vector<TValue> values_;
+    std::string scratch_;
+    bool closed_ = false;
+    bool endLine_ = false;
+};
+
+struct TLoaded {
+    TDataTable table;
+    std::vector<std::string> labelled;
+};
+
+// Reads a packet in this program's layout: the parser reads up to the row data, the scanner
+// the rows. The bytes come from `pull` (how many it put in the buffer, fewer than asked only
+// at the end, nothing for a read error) a chunk at a time. Nothing for any other packet, a
+// fault or a read error: the parser then reads the packet from the start and names the fault.
+template <typename Pull>
+std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, Pull&& pull) {
+    // The parser gets small pieces so that its own buffer stays small.
+    constexpr std::size_t kPiece = 4096;
+    TPacketReader reader(source, true);
+    std::vector<char> buffer(chunk);
+    std::size_t have = 0;
+    XML_Index bufferOffset = 0; // of buffer[0] in the packet
+    bool last = false;
+    // Keeps the bytes from `keep` on and pulls more behind them: a chunk, or as many as were
+    // kept, so that an item longer than a chunk is read again only a few times.
+    const auto fill = [&](std::size_t keep) {
+        const std::size_t kept = have - keep;
+        std::memmove(buffer.data(), buffer.data() + keep, kept);
+        bufferOffset += static_cast<XML_Index>(keep);
+        const std::size_t want = std::max(chunk, kept);
+        if (buffer.size() < kept + want) {
+            buffer.resize(kept + want);
+        }
+        const std::optional<std::size_t> got = pull(buffer.data() + kept, want);
+        if (!got) {
+            return false;
+        }
+        have = kept + *got;
+        last = *got < want;
+        return true;
+    };
+    TPacketReader::TFed fed = TPacketReader::TFed::Parsed;
+    while (fed == TPacketReader::TFed::Parsed) {
+        if (last || !fill(have)) {
+            return std::nullopt;
+        }
+        for (std::size_t at = 0; at < have && fed == TPacketReader::TFed::Parsed; at += kPiece) {
+            fed = reader.Feed(buffer.data() + at, std::min(kPiece, have - at), false);
+        }
+    }
+    const XML_Index rows = reader.RowsOffset();
+    if (fed != TPacketReader::TFed::HandedOver || rows < bufferOffset ||
+        rows > bufferOffset + static_cast<XML_Index>(have)) {
+        return std::nullopt;
+    }
+    auto from = static_cast<std::size_t>(rows - bufferOffset);
+    TRowScanner scanner(reader.Table());
+    for (;;) {
+        std::size_t used = 0;
+        const TScan scan =
+            scanner.Scan(std::string_view(buffer.data() + from, have - from), last, used);
+        if (scan == TScan::Done) {
+            break;
+        }
+        if (scan == TScan::Refused || !fill(from + used)) {
+            return std::nullopt;
+        }
+        from = 0;
+    }
+    TDataTable table = reader.Finish(true);
+    return TLoaded{std::move(table), reader.Labelled()};
+}
 
 // Display properties a file did not carry come from the table's earlier definition of the
 // same field, and its order is kept when the new fields still have it.
@@ -633,19 +1106,41 @@ bool TDataPacket::WriteFile(const TDataTable& table, const std::filesystem::path
 
 void TDataPacket::LoadFromString(TDataTable& table, std::string_view data,
                                  std::string_view sourceName) {
+    LoadFromString(table, data, sourceName, TLoadOptions{});
+}
+
+TDataPacket::TRowReader TDataPacket::LoadFromString(TDataTable& table, std::string_view data,
+                                                    std::string_view sourceName,
+                                                    const TLoadOptions& options) {
     EmptyIfOpen(table);
     try {
-        TPacketReader reader{std::string(sourceName)};
+        const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+        if (options.scanner) {
+            std::size_t pos = 0;
+            const auto pull = [&](char* to, std::size_t size) -> std::optional<std::size_t> {
+                const std::size_t n = std::min(size, data.size() - pos);
+                std::memcpy(to, data.data() + pos, n);
+                pos += n;
+                return n;
+            };
+            if (std::optional<TLoaded> scanned = ScanPacket(std::string(sourceName), chunk, pull)) {
+                AdoptLoaded(table, std::move(scanned->table), scanned->labelled);
+                return TRowReader::Scanner;
+            }
+        }
+        TPacketReader reader{std::string(sourceName), false};
         bool ok = true;
         // Fed in pieces so that sizes beyond the parser's int length are fine.
         std::size_t pos = 0;
         do {
-            const std::size_t n = std::min(kChunk, data.size() - pos);
-            ok = reader.Feed(data.data() + pos, n, pos + n == data.size());
+            const std::size_t n = std::min(chunk, data.size() - pos);
+            ok = reader.Feed(data.data() + pos, n, pos + n == data.size()) !=
+                 TPacketReader::TFed::Failed;
             pos += n;
         } while (ok && pos < data.size());
         TDataTable loaded = reader.Finish(ok);
         AdoptLoaded(table, std::move(loaded), reader.Labelled());
+        return TRowReader::Parser;
     } catch (...) {
         EmptyIfOpen(table);
         throw;
@@ -653,22 +1148,47 @@ void TDataPacket::LoadFromString(TDataTable& table, std::string_view data,
 }
 
 void TDataPacket::LoadFromFile(TDataTable& table, const std::filesystem::path& path) {
+    LoadFromFile(table, path, TLoadOptions{});
+}
+
+TDataPacket::TRowReader TDataPacket::LoadFromFile(TDataTable& table,
+                                                  const std::filesystem::path& path,
+                                                  const TLoadOptions& options) {
     EmptyIfOpen(table);
     try {
+        const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+        if (options.scanner) {
+            std::ifstream in(path, std::ios::binary);
+            const auto pull = [&](char* to, std::size_t size) -> std::optional<std::size_t> {
+                in.read(to, static_cast<std::streamsize>(size));
+                if (in.bad()) {
+                    return std::nullopt;
+                }
+                return static_cast<std::size_t>(in.gcount());
+            };
+            std::optional<TLoaded> scanned;
+            if (in) {
+                scanned = ScanPacket(TFilePaths::ToText(path), chunk, pull);
+            }
+            if (scanned) {
+                AdoptLoaded(table, std::move(scanned->table), scanned->labelled);
+                return TRowReader::Scanner;
+            }
+        }
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             throw EDataPacketError("Unable to open data packet " + TFilePaths::ToText(path));
         }
-        TPacketReader reader{TFilePaths::ToText(path)};
+        TPacketReader reader{TFilePaths::ToText(path), false};
         bool ok = true;
         bool last = false;
         while (ok && !last) {
-            void* buf = XML_GetBuffer(reader.Parser(), static_cast<int>(kChunk));
+            void* buf = XML_GetBuffer(reader.Parser(), static_cast<int>(chunk));
             if (buf == nullptr) {
                 throw EDataPacketError("Out of memory reading data packet " +
                                        TFilePaths::ToText(path));
             }
-            in.read(static_cast<char*>(buf), static_cast<std::streamsize>(kChunk));
+            in.read(static_cast<char*>(buf), static_cast<std::streamsize>(chunk));
             const auto n = in.gcount();
             if (in.bad()) {
                 throw EDataPacketError("Unable to read data packet " + TFilePaths::ToText(path));
@@ -679,6 +1199,7 @@ void TDataPacket::LoadFromFile(TDataTable& table, const std::filesystem::path& p
         }
         TDataTable loaded = reader.Finish(ok);
         AdoptLoaded(table, std::move(loaded), reader.Labelled());
+        return TRowReader::Parser;
     } catch (...) {
         EmptyIfOpen(table);
         throw;

@@ -2,6 +2,7 @@
 
 #include "model/data_table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -43,6 +44,18 @@ public:
     static void LoadFromFile(TDataTable& table, const std::filesystem::path& path);
     static void LoadFromString(TDataTable& table, std::string_view data,
                                std::string_view sourceName);
+
+    // Which reader read the rows: a scanner of the layout this program writes, or the XML
+    // parser, which reads every other packet and names every fault. Both give the same table.
+    enum class TRowReader { Scanner, Parser };
+    struct TLoadOptions {
+        bool scanner = true;             // false: the parser reads every packet
+        std::size_t chunkSize = 1 << 20; // bytes read at a time
+    };
+    static TRowReader LoadFromFile(TDataTable& table, const std::filesystem::path& path,
+                                   const TLoadOptions& options);
+    static TRowReader LoadFromString(TDataTable& table, std::string_view data,
+                                     std::string_view sourceName, const TLoadOptions& options);
 
     // The value escaping of the format; text that is not valid UTF-8 or holds characters
     // XML cannot carry gets U+FFFD in their place, so every written file reads back.
