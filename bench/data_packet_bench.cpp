@@ -39,11 +39,13 @@ void BM_WritePacket(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePacket)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Argument 1: the row scanner reads the rows (as every load does); 0: the XML parser alone.
 void BM_ReadPacket(benchmark::State& state) {
     TDataPacket::SaveToFile(SharedModules(), PacketPath());
+    const TDataPacket::TLoadOptions options{.scanner = state.range(0) != 0};
     for (auto _ : state) {
         auto target = std::make_unique<TDataTable>("cdsBaselineModules");
-        TDataPacket::LoadFromFile(*target, PacketPath());
+        TDataPacket::LoadFromFile(*target, PacketPath(), options);
         benchmark::DoNotOptimize(target->RecordCount());
         // Freeing the table is not part of reading it.
         state.PauseTiming();
@@ -53,7 +55,7 @@ void BM_ReadPacket(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(PacketPath())));
 }
-BENCHMARK(BM_ReadPacket)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadPacket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Locate(benchmark::State& state) {
     TDataTable& table = SharedModules();

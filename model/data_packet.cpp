@@ -523,10 +523,11 @@ enum TByte : std::uint8_t { kBad, kPlain, kQuote, kAmp, kLead2, kLead3, kLead4 }
 
 constexpr std::array<TByte, 256> MakeClasses() {
     std::array<TByte, 256> t{};
+    // Control characters stay bad: raw tabs and line ends are read as spaces, the others XML
+    // forbids; `<` may not stand in a value.
     for (int c = 0x20; c <= 0x7F; ++c) {
         t[static_cast<std::size_t>(c)] = kPlain;
     }
-    // Raw tabs and line ends would be read as spaces, and `<` may not stand in a value.
     t['<'] = kBad;
     t['"'] = kQuote;
     t['&'] = kAmp;
@@ -621,9 +622,10 @@ private:
     }
 
     TItem Close(const char*& p, const char* end) {
-        const TItem item = Starts(p, end, "</ROWDATA></DATAPACKET>");
+        constexpr std::string_view kEnd = "</ROWDATA></DATAPACKET>";
+        const TItem item = Starts(p, end, kEnd);
         if (item == TItem::Complete) {
-            p += std::string_view("</ROWDATA></DATAPACKET>").size();
+            p += kEnd.size();
             closed_ = true;
         }
         return item;
