@@ -699,9 +699,7 @@ private:
         const char* run = q;
         bool escaped = false;
         for (;;) {
-            while (q != end && kClasses[static_cast<unsigned char>(*q)] == kPlain) {
-                ++q;
-            }
+            q = SkipPlain(q, end);
             if (q == end) {
                 return TItem::Short;
             }
@@ -750,6 +748,31 @@ private:
             }
             q += length;
         }
+    }
+
+    // Skips the bytes that stand for themselves: eight at a time while none of the eight is
+    // below 0x20 or above 0x7F or one of `"&<`, then one at a time.
+    static const char* SkipPlain(const char* q, const char* end) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        const auto anyBelow = [](std::uint64_t w, std::uint64_t n) {
+            return (w - n * kOnes) & ~w & kHigh;
+        };
+        while (end - q >= 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, q, sizeof w);
+            const std::uint64_t special =
+                anyBelow(w, 0x20) | (w & kHigh) | anyBelow(w ^ ('"' * kOnes), 1) |
+                anyBelow(w ^ ('&' * kOnes), 1) | anyBelow(w ^ ('<' * kOnes), 1);
+            if (special != 0) {
+                break;
+            }
+            q += 8;
+        }
+        while (q != end && kClasses[static_cast<unsigned char>(*q)] == kPlain) {
+            ++q;
+        }
+        return q;
     }
 
     // A UTF-8 sequence of a character XML allows: no overlong forms, surrogates, U+FFFE,

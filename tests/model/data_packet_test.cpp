@@ -9,7 +9,9 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 using namespace driftscope;
 using driftscope::test_support::MakeAllKindsTable;
@@ -441,11 +443,11 @@ TEST_F(DataPacketTest, TheRowScannerAndTheParserGiveTheSameTableOrFault) {
         return text;
     };
     struct Case {
-        const char* label;
+        std::string label;
         std::string text;
         bool scanned;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"as written", written, true},
         {"no rows", packet(""), true},
         {"no line end at the end", written.substr(0, written.size() - 1), true},
@@ -509,6 +511,20 @@ TEST_F(DataPacketTest, TheRowScannerAndTheParserGiveTheSameTableOrFault) {
         {"undefined entity", packet("<ROW name=\"&nbsp;\"/>\n"), false},
         {"raw <", packet("<ROW name=\"a<b\"/>\n"), false},
     };
+    // Bytes the scanner must stop at, at every place of an eight-byte word of a long value.
+    const std::pair<std::string, bool> odd[] = {{"\t", false},     {"\x7F", true},  {"é", true},
+                                                {"&amp;", true},   {"\xC3", false}, {"<", false},
+                                                {"\"x=\"", false}, {"\x01", false}};
+    for (std::size_t at = 0; at < 8; ++at) {
+        for (const auto& [bytes, scanned] : odd) {
+            std::string value = "abcdefghijklmnop";
+            value.insert(at, bytes);
+            cases.push_back({"long value with byte " +
+                                 std::to_string(static_cast<unsigned char>(bytes[0])) + " at " +
+                                 std::to_string(at),
+                             packet("<ROW name=\"" + value + "\"/>\n"), scanned});
+        }
+    }
     for (const Case& c : cases) {
         ExpectBothReadersAgree(dir_, c.label, c.text, c.scanned);
     }
