@@ -102,6 +102,45 @@ bool SameShownValue(const TDataTable& current, int cf, const TDataTable::TCell& 
     return TTextUtilities::SameText(current.CellText(cf, a), baseline.CellText(bf, b));
 }
 
+// The visible fields whose values differ, by name, joined by ";"; empty when none does.
+std::string ChangedFields(const TDataTable& current, const TDataTable::TCell* cells,
+                          const TDataTable& baseline, const TDataTable::TCell* base,
+                          const std::vector<std::pair<int, int>>& shown) {
+    std::string changed;
+    for (const auto& [cf, bf] : shown) {
+        if (!SameShownValue(current, cf, cells[cf], baseline, bf, base[bf])) {
+            changed.append(changed.empty() ? "" : ";").append(current.Field(cf).name);
+        }
+    }
+    return changed;
+}
+
+// The visible fields of the current table, each with its baseline field by name; a field
+// the baseline lacks fails the comparison.
+std::vector<std::pair<int, int>> ShownFields(const TDataTable& current,
+                                             const TDataTable& baseline) {
+    std::vector<std::pair<int, int>> shown;
+    for (int f = 0; f < current.FieldCount(); ++f) {
+        if (current.Field(f).visible) {
+            shown.emplace_back(f, baseline.FieldIndex(current.Field(f).name));
+        }
+    }
+    return shown;
+}
+
+// Whether a baseline row lies in a place the current collection could not read: its first
+// key field (a text) starts with one of those places.
+bool InPlace(const TDataTable::TCell* cells, int placeField,
+             const std::vector<std::string>& notRead) {
+    if (placeField < 0 || cells[placeField].IsNull()) {
+        return false;
+    }
+    const std::string_view key = cells[placeField].Text();
+    return std::any_of(notRead.begin(), notRead.end(), [key](const std::string& place) {
+        return key.size() > place.size() && key.substr(0, place.size()) == place;
+    });
+}
+
 // The key texts of a table's rows: string fields as stored, other kinds as shown; null and
 // empty are the same key.
 class TKeyReader {
@@ -163,36 +202,55 @@ bool SameKey(TKeyReader& a, const TDataTable::TCell* rowA, TKeyReader& b,
 
 constexpr std::uint32_t kUnpaired = 0xFFFFFFFFu;
 
-// Pairs one key's current rows with its baseline rows (both in table order, keys equal
+// Pairs one key's current rows with its baseline rows (each in table order, keys equal
 // without regard to case): rows whose keys are equal also in letter case first, then the
-// rest in table order. Current rows left without a partner are marked kUnpaired - 1.
+// rest in table order. The partner of each current row: an index into `candidates`, or -1.
+std::vector<int> PairCells(const std::vector<const TDataTable::TCell*>& group,
+                           const std::vector<const TDataTable::TCell*>& candidates,
+                           TKeyReader& currentKeys, TKeyReader& baselineKeys) {
+    std::vector<int> partner(group.size(), -1);
+    if (group.size() == 1 && candidates.size() == 1) {
+        partner.front() = 0; // the common case: one row on each side
+        return partner;
+    }
+    std::vector<bool> taken(candidates.size(), false);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t g = 0; g < group.size(); ++g) {
+            for (std::size_t b = 0; b < candidates.size() && partner[g] < 0; ++b) {
+                if (!taken[b] && (pass == 1 || SameKey(currentKeys, group[g], baselineKeys,
+                                                       candidates[b], true))) {
+                    taken[b] = true;
+                    partner[g] = static_cast<int>(b);
+                }
+            }
+        }
+    }
+    return partner;
+}
+
+// PairCells on row numbers, into pairOf; current rows left without a partner are marked
+// kUnpaired - 1.
 void PairGroup(const std::vector<std::uint32_t>& group,
                const std::vector<std::uint32_t>& candidates, TKeyReader& currentKeys,
                const TDataTable& current, TKeyReader& baselineKeys, const TDataTable& baseline,
                std::vector<std::uint32_t>& pairOf) {
     if (group.size() == 1 && candidates.size() == 1) {
-        pairOf[group.front()] = candidates.front(); // the common case: one row on each side
+        pairOf[group.front()] = candidates.front();
         return;
     }
-    std::vector<bool> taken(candidates.size(), false);
-    std::vector<bool> done(group.size(), false);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t g = 0; g < group.size(); ++g) {
-            for (std::size_t b = 0; b < candidates.size() && !done[g]; ++b) {
-                if (!taken[b] &&
-                    (pass == 1 || SameKey(currentKeys, current.CellsOfRow(group[g]), baselineKeys,
-                                          baseline.CellsOfRow(candidates[b]), true))) {
-                    taken[b] = true;
-                    done[g] = true;
-                    pairOf[group[g]] = candidates[b];
-                }
-            }
-        }
+    std::vector<const TDataTable::TCell*> groupCells;
+    for (const std::uint32_t g : group) {
+        groupCells.push_back(current.CellsOfRow(g));
     }
+    std::vector<const TDataTable::TCell*> candidateCells;
+    for (const std::uint32_t c : candidates) {
+        candidateCells.push_back(baseline.CellsOfRow(c));
+    }
+    const std::vector<int> partner =
+        PairCells(groupCells, candidateCells, currentKeys, baselineKeys);
     for (std::size_t g = 0; g < group.size(); ++g) {
-        if (!done[g]) {
-            pairOf[group[g]] = kUnpaired - 1;
-        }
+        pairOf[group[g]] =
+            partner[g] < 0 ? kUnpaired - 1 : candidates[static_cast<std::size_t>(partner[g])];
     }
 }
 
@@ -363,14 +421,7 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
             keyNames.emplace_back(TTextUtilities::Trim(k));
             current.FieldIndex(keyNames.back()); // a key the table lacks fails the comparison
         }
-        // The visible fields of the current table, each with its baseline field by name; a
-        // field the baseline lacks fails the comparison.
-        std::vector<std::pair<int, int>> shown;
-        for (int f = 0; f < current.FieldCount(); ++f) {
-            if (current.Field(f).visible) {
-                shown.emplace_back(f, baseline.FieldIndex(current.Field(f).name));
-            }
-        }
+        const std::vector<std::pair<int, int>> shown = ShownFields(current, baseline);
         TRowCopier toAdded(current, added);
         TRowCopier toRemoved(baseline, removed);
         TRowCopier currentToModified(current, modified);
@@ -392,12 +443,7 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
             } else {
                 const TDataTable::TCell* base = baseline.CellsOfRow(found);
                 matched[found] = true;
-                std::string changed;
-                for (const auto& [cf, bf] : shown) {
-                    if (!SameShownValue(current, cf, cells[cf], baseline, bf, base[bf])) {
-                        changed.append(changed.empty() ? "" : ";").append(current.Field(cf).name);
-                    }
-                }
+                const std::string changed = ChangedFields(current, cells, baseline, base, shown);
                 if (!changed.empty()) {
                     currentToModified.Copy(cells, &changed, "Current");
                     baselineToModified.Copy(base, &changed, "Baseline");
@@ -411,22 +457,13 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
         if (placeField >= 0 && baseline.Field(placeField).kind != TFieldKind::String) {
             placeField = -1;
         }
-        const auto inPlaceNotRead = [&](const TDataTable::TCell* cells) {
-            if (placeField < 0 || cells[placeField].IsNull()) {
-                return false;
-            }
-            const std::string_view key = cells[placeField].Text();
-            return std::any_of(notRead.begin(), notRead.end(), [key](const std::string& place) {
-                return key.size() > place.size() && key.substr(0, place.size()) == place;
-            });
-        };
         const auto baselineCount = static_cast<std::uint32_t>(baseline.RecordCount());
         for (std::uint32_t number = 0; number < baselineCount && result; ++number) {
             if (progress != nullptr && progress->CancelRequested()) {
                 result = false;
                 break;
             }
-            if (!matched[number] && !inPlaceNotRead(baseline.CellsOfRow(number))) {
+            if (!matched[number] && !InPlace(baseline.CellsOfRow(number), placeField, notRead)) {
                 toRemoved.Copy(baseline.CellsOfRow(number));
             }
             if (row != nullptr) {
@@ -450,6 +487,167 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
     current.GotoBookmark(currentMark);
     baseline.GotoBookmark(baselineMark);
     return result;
+}
+
+bool TStreamedComparison::Applies(const TDataTable& current, std::string_view keyFields) {
+    const std::string_view key = TTextUtilities::Trim(keyFields);
+    if (key.empty() || key.find(';') != std::string_view::npos) {
+        return false;
+    }
+    const int field = current.FindField(key);
+    return field >= 0 && current.Field(field).kind == TFieldKind::String &&
+           RowsInKeyOrder(current, field);
+}
+
+TStreamedComparison::TStreamedComparison(TDataTable& current, TDataTable& modified,
+                                         TDataTable& removed, TDataTable& added,
+                                         std::string_view keyFields,
+                                         std::vector<std::string> notRead)
+    : current_(current), modified_(modified), removed_(removed), added_(added),
+      keyName_(TTextUtilities::Trim(keyFields)), currentKey_(current.FieldIndex(keyName_)),
+      notRead_(std::move(notRead)), paired_(static_cast<std::size_t>(current.RecordCount())) {}
+
+TStreamedComparison::~TStreamedComparison() = default;
+
+bool TStreamedComparison::Start(const TDataTable& batch) {
+    baselineKey_ = batch.FieldIndex(keyName_);
+    if (batch.Field(baselineKey_).kind != TFieldKind::String) {
+        return false;
+    }
+    shown_ = ShownFields(current_, batch);
+    for (TDataTable* t : {&carry_, &staged_}) {
+        t->SetName(batch.Name());
+        for (const TFieldDef& f : batch.Fields()) {
+            t->AddField(f);
+        }
+        t->Open();
+    }
+    LogRecord("Start: comparing grids: " + current_.Name() + "/" + batch.Name());
+    started_ = true;
+    return true;
+}
+
+bool TStreamedComparison::InPlaceNotRead(const TDataTable::TCell* cells) const {
+    return !notRead_.empty() && InPlace(cells, baselineKey_, notRead_);
+}
+
+bool TStreamedComparison::Feed(const TDataTable& batch) {
+    if (!started_ && !Start(batch)) {
+        return false;
+    }
+    const auto count = static_cast<std::uint32_t>(batch.RecordCount());
+    for (std::uint32_t r = 0; r < count; ++r) {
+        const TDataTable::TCell* cells = batch.CellsOfRow(r);
+        const std::string_view key = KeyOf(batch, r, baselineKey_);
+        ++baselineCount_;
+        if (!open_.empty()) {
+            const int order = TTextUtilities::CompareText(openKey_, key);
+            if (order > 0) {
+                return false;
+            }
+            if (order == 0) {
+                open_.push_back(cells);
+                continue;
+            }
+            CloseGroup();
+        }
+        open_.push_back(cells);
+        openKey_.assign(key);
+    }
+    // The open key may go on in the next batch: its rows here are kept.
+    TRowCopier toCarry(carry_, carry_);
+    for (std::size_t i = openInCarry_; i < open_.size(); ++i) {
+        toCarry.Copy(open_[i]);
+        open_[i] = carry_.CellsOfRow(static_cast<std::uint32_t>(carry_.RecordCount() - 1));
+    }
+    openInCarry_ = open_.size();
+    return true;
+}
+
+void TStreamedComparison::CloseGroup() {
+    const auto currentCount = static_cast<std::uint32_t>(current_.RecordCount());
+    // Current rows of keys before this one have no partner: they are added.
+    while (nextCurrent_ < currentCount &&
+           TTextUtilities::CompareText(KeyOf(current_, nextCurrent_, currentKey_), openKey_) < 0) {
+        ++nextCurrent_;
+    }
+    std::vector<std::uint32_t> group;
+    std::vector<const TDataTable::TCell*> groupCells;
+    while (nextCurrent_ < currentCount &&
+           TTextUtilities::SameText(KeyOf(current_, nextCurrent_, currentKey_), openKey_)) {
+        group.push_back(nextCurrent_);
+        groupCells.push_back(current_.CellsOfRow(nextCurrent_));
+        ++nextCurrent_;
+    }
+    std::vector<bool> taken(open_.size(), false);
+    if (!group.empty()) {
+        const std::vector<std::string> keyNames{keyName_};
+        TKeyReader currentKeys(current_, keyNames);
+        TKeyReader baselineKeys(carry_, keyNames);
+        const std::vector<int> partner = PairCells(groupCells, open_, currentKeys, baselineKeys);
+        TRowCopier toStaged(carry_, staged_);
+        for (std::size_t g = 0; g < group.size(); ++g) {
+            if (partner[g] < 0) {
+                continue;
+            }
+            const auto b = static_cast<std::size_t>(partner[g]);
+            taken[b] = true;
+            paired_[group[g]] = true;
+            std::string changed = ChangedFields(current_, groupCells[g], carry_, open_[b], shown_);
+            if (!changed.empty()) {
+                toStaged.Copy(open_[b]);
+                modifiedRows_.push_back({group[g],
+                                         static_cast<std::uint32_t>(staged_.RecordCount() - 1),
+                                         std::move(changed)});
+            }
+        }
+    }
+    TRowCopier toRemoved(carry_, removed_);
+    for (std::size_t b = 0; b < open_.size(); ++b) {
+        if (!taken[b] && !InPlaceNotRead(open_[b])) {
+            toRemoved.Copy(open_[b]);
+        }
+    }
+    open_.clear();
+    if (openInCarry_ > 0) {
+        carry_.EmptyTable();
+        openInCarry_ = 0;
+    }
+}
+
+void TStreamedComparison::Finish() {
+    if (!open_.empty()) {
+        CloseGroup();
+    }
+    // The current rows are walked in the order they were added, as CompareTables does.
+    std::stable_sort(
+        modifiedRows_.begin(), modifiedRows_.end(),
+        [](const TModifiedRow& a, const TModifiedRow& b) { return a.currentRow < b.currentRow; });
+    TRowCopier toAdded(current_, added_);
+    TRowCopier currentToModified(current_, modified_);
+    auto next = modifiedRows_.begin();
+    const auto currentCount = static_cast<std::uint32_t>(current_.RecordCount());
+    for (std::uint32_t number = 0; number < currentCount; ++number) {
+        if (!paired_[number]) {
+            toAdded.Copy(current_.CellsOfRow(number));
+        } else if (next != modifiedRows_.end() && next->currentRow == number) {
+            currentToModified.Copy(current_.CellsOfRow(number), &next->changed, "Current");
+            if (started_) {
+                TRowCopier baselineToModified(staged_, modified_);
+                baselineToModified.Copy(staged_.CellsOfRow(next->stagedRow), &next->changed,
+                                        "Baseline");
+            }
+            ++next;
+        }
+    }
+    if (started_) {
+        LogRecord("End: comparing grids: " + current_.Name() + "/" + carry_.Name());
+    }
+    for (TDataTable* report : {&added_, &removed_, &modified_}) {
+        if (report->Active()) {
+            report->First();
+        }
+    }
 }
 
 } // namespace driftscope

@@ -2,6 +2,7 @@
 
 #include "model/data_table.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,64 @@ public:
                               std::string_view itemName, TDataTable& modified, TDataTable& removed,
                               TDataTable& added, std::string_view keyFields,
                               const std::vector<std::string>& notRead = {});
+};
+
+// The same comparison for a current table whose rows are in the order of its single text
+// key, against baseline rows that arrive in batches in that order, as a baseline file holds
+// them: only the current rows and one batch are held, never the whole baseline. It writes
+// the rows CompareTables writes, in the same order.
+class TStreamedComparison {
+public:
+    // Whether the current table can be compared this way.
+    static bool Applies(const TDataTable& current, std::string_view keyFields);
+
+    TStreamedComparison(TDataTable& current, TDataTable& modified, TDataTable& removed,
+                        TDataTable& added, std::string_view keyFields,
+                        std::vector<std::string> notRead);
+    ~TStreamedComparison();
+    TStreamedComparison(const TStreamedComparison&) = delete;
+    TStreamedComparison& operator=(const TStreamedComparison&) = delete;
+
+    // The next baseline rows (every batch has the same fields; the batch may be emptied
+    // after the call). False when they cannot be compared this way (a row out of key order,
+    // a key field that is not text): the rows written so far are then to be dropped and the
+    // tables compared whole. A field the batch lacks is an error (thrown).
+    bool Feed(const TDataTable& batch);
+    // After the last batch: writes the added and modified rows.
+    void Finish();
+    int BaselineCount() const { return baselineCount_; }
+
+private:
+    struct TModifiedRow {
+        std::uint32_t currentRow;
+        std::uint32_t stagedRow;
+        std::string changed;
+    };
+    bool Start(const TDataTable& batch);
+    void CloseGroup();
+    bool InPlaceNotRead(const TDataTable::TCell* cells) const;
+
+    TDataTable& current_;
+    TDataTable& modified_;
+    TDataTable& removed_;
+    TDataTable& added_;
+    std::string keyName_;
+    int currentKey_ = -1;
+    int baselineKey_ = -1;
+    std::vector<std::string> notRead_;
+    bool started_ = false;
+    std::vector<std::pair<int, int>> shown_;
+    // The baseline rows of the key being read; those of an earlier batch live in carry_.
+    std::vector<const TDataTable::TCell*> open_;
+    std::string openKey_;
+    std::size_t openInCarry_ = 0;
+    TDataTable carry_;
+    // Baseline partners of modified rows, kept until the current rows are walked.
+    TDataTable staged_;
+    std::vector<TModifiedRow> modifiedRows_;
+    std::vector<bool> paired_;
+    std::uint32_t nextCurrent_ = 0;
+    int baselineCount_ = 0;
 };
 
 } // namespace driftscope

@@ -346,3 +346,81 @@ TEST_F(CompareTablesTest, SizesOfOlderBaselinesAndFoldersNotReadAreNoDifferences
     EXPECT_EQ(Rows(*removed, {"name"}), (std::vector<std::string>{"/t/lockedness", "/t/gone"}));
     EXPECT_EQ(added->RecordCount(), 0);
 }
+
+// A baseline read in batches, as a file is, gives the rows the whole-table comparison gives:
+// keys written twice and in other letter case, groups split between batches, nulls, places
+// not read. A row out of key order stops the streamed comparison.
+TEST_F(CompareTablesTest, TheStreamedComparisonWritesWhatTheWholeTablesGive) {
+    std::mt19937 random(20261213);
+    const std::vector<std::string> keys{"/a", "/A", "/a b", "/a.txt", "/a/x", "/b", "/B", ""};
+    const std::vector<std::string> values{"1", "2", "\x01"};
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    const auto sorted = [&](int n) {
+        std::vector<TRowTexts> rows;
+        for (int i = 0; i < n; ++i) {
+            rows.push_back({pick(keys), pick(values)});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const TRowTexts& a, const TRowTexts& b) {
+            return TTextUtilities::CompareText(a[0], b[0]) < 0;
+        });
+        return rows;
+    };
+    const auto all = [](TDataTable& t) {
+        std::vector<std::string> names;
+        for (const TFieldDef& f : t.Fields()) {
+            names.push_back(f.name);
+        }
+        return Rows(t, names);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<std::string> notRead =
+            round % 3 == 0 ? std::vector<std::string>{"/a/"} : std::vector<std::string>{};
+        Define(idProcesses);
+        const std::vector<TRowTexts> cur =
+            sorted(std::uniform_int_distribution<int>(0, 10)(random));
+        const std::vector<TRowTexts> base =
+            sorted(std::uniform_int_distribution<int>(0, 10)(random));
+        Fill(*current, cur);
+        Fill(*baseline, base);
+        ASSERT_TRUE(TGridManager::CompareTables(*current, *baseline, nullptr, "Item", *modified,
+                                                *removed, *added, "name", notRead));
+        const auto expectedAdded = all(*added);
+        const auto expectedRemoved = all(*removed);
+        const auto expectedModified = all(*modified);
+
+        Define(idProcesses);
+        Fill(*current, cur);
+        ASSERT_TRUE(TStreamedComparison::Applies(*current, " name "));
+        TStreamedComparison streamed(*current, *modified, *removed, *added, "name", notRead);
+        for (std::size_t at = 0; at < base.size() || at == 0;) {
+            const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 3)(random);
+            TDataTable batch("cdsBaseline");
+            TTableLayouts::DefineGeneralItemTable(idProcesses, batch);
+            Fill(batch,
+                 {base.begin() + static_cast<std::ptrdiff_t>(at),
+                  base.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, base.size()))});
+            ASSERT_TRUE(streamed.Feed(batch));
+            at += n;
+            if (base.empty()) {
+                break;
+            }
+        }
+        streamed.Finish();
+        EXPECT_EQ(streamed.BaselineCount(), static_cast<int>(base.size()));
+        EXPECT_EQ(all(*added), expectedAdded) << "round " << round;
+        EXPECT_EQ(all(*removed), expectedRemoved) << "round " << round;
+        EXPECT_EQ(all(*modified), expectedModified) << "round " << round;
+    }
+
+    Define(idProcesses);
+    Fill(*current, {{"/b", "1"}, {"/a", "1"}});
+    EXPECT_FALSE(TStreamedComparison::Applies(*current, "name"));
+    EXPECT_FALSE(TStreamedComparison::Applies(*current, "name;location"));
+    Define(idProcesses);
+    Fill(*current, {{"/a", "1"}});
+    Fill(*baseline, {{"/b", "1"}, {"/a", "1"}});
+    TStreamedComparison streamed(*current, *modified, *removed, *added, "name", {});
+    EXPECT_FALSE(streamed.Feed(*baseline));
+}
