@@ -161,8 +161,8 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                     continue;
                 }
                 const TBaselineNode node = *latest;
-                const bool loaded = model.LoadBaselineNode(id, node, nullptr);
-                const int result = loaded ? model.CompareItem(id, &node, nullptr, false) : -1;
+                bool loaded = true;
+                const int result = model.CompareWithBaselineFile(id, node, loaded);
                 if (result < 0) {
                     // A failed item counts as an error, never as a number of differences;
                     // its report says that it failed rather than listing rows.

@@ -811,6 +811,39 @@ void TMainModel::ReportFailure(std::int32_t id, const std::string& reason) {
 
 int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgress* progress,
                             bool show) {
+    bool baselineRead = true;
+    return RunComparison(id, node, progress, show, false, baselineRead);
+}
+
+int TMainModel::CompareWithBaselineFile(std::int32_t id, const TBaselineNode& node,
+                                        bool& baselineRead) {
+    baselineRead = true;
+    return RunComparison(id, &node, nullptr, false, true, baselineRead);
+}
+
+bool TMainModel::StreamBaseline(TItem& item, const TBaselineNode& node,
+                                const std::vector<std::string>& notRead) {
+    TDataTable* current = CurrentTable(item.id);
+    if (current == nullptr || !TStreamedComparison::Applies(*current, item.keyFields)) {
+        return false;
+    }
+    TStreamedComparison streamed(*current, data_.Modified(), data_.Removed(), data_.Added(),
+                                 item.keyFields, notRead);
+    const std::string action = "loading baseline from file: " + node.file.Path();
+    LogRecord("Start: " + action);
+    const bool read = TDataPacket::ReadFileInBatches(
+        TFilePaths::ToPath(node.file.Path()), BaselineTable(item.id)->Name(),
+        [&streamed](const TDataTable& rows) { return streamed.Feed(rows); });
+    if (!read) {
+        return false;
+    }
+    streamed.Finish();
+    LogRecord("End: " + action);
+    return true;
+}
+
+int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgress* progress,
+                              bool show, bool fromFile, bool& baselineRead) {
     if (node == nullptr) {
         return 0;
     }
@@ -847,29 +880,62 @@ int TMainModel::CompareItem(std::int32_t id, const TBaselineNode* node, TProgres
         if (View(id)->collectionIncomplete) {
             return -1;
         }
-        // Without a baseline that was read whole every row would read as added.
-        if (!item->baselineLoaded) {
-            return -1;
-        }
         TDataTable* current = CurrentTable(id);
         TDataTable* baseline = BaselineTable(id);
+        if (fromFile && (current == nullptr || baseline == nullptr ||
+                         TTextUtilities::Trim(item->keyFields).empty())) {
+            baselineRead = LoadBaselineNode(id, baselineNode, nullptr);
+        }
+        // Without a baseline that was read whole every row would read as added.
+        if (!fromFile && !item->baselineLoaded) {
+            return -1;
+        }
         if (current == nullptr || baseline == nullptr ||
             TTextUtilities::Trim(item->keyFields).empty()) {
-            return 0;
-        }
-        for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
-            t->DisableControls();
+            return baselineRead ? 0 : -1;
         }
         // Rows are kept in their stored form, so the folders are matched in it too.
         std::vector<std::string> notRead;
         for (const std::string& folder : View(id)->foldersNotRead) {
             notRead.push_back(TTextUtilities::StoredText(IncludeTrailingDelimiter(folder)));
         }
-        const bool compared =
-            TGridManager::CompareTables(*current, *baseline, progress, item->name, data_.Modified(),
-                                        data_.Removed(), data_.Added(), item->keyFields, notRead);
-        for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
-            t->EnableControls();
+        struct TControlsOff {
+            std::vector<TDataTable*> tables;
+            explicit TControlsOff(std::vector<TDataTable*> t) : tables(std::move(t)) {
+                for (TDataTable* table : tables) {
+                    table->DisableControls();
+                }
+            }
+            ~TControlsOff() {
+                for (TDataTable* table : tables) {
+                    table->EnableControls();
+                }
+            }
+        };
+        bool compared = false;
+        {
+            const TControlsOff off({&data_.Added(), &data_.Removed(), &data_.Modified()});
+            // A baseline file read as it is compared holds only the current rows in memory.
+            // Rows out of order there, or a file the batches cannot read, drop what was
+            // written: the baseline is then loaded whole (which names any fault) and
+            // compared the usual way.
+            compared = fromFile && StreamBaseline(*item, baselineNode, notRead);
+            if (fromFile && !compared) {
+                for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
+                    if (t->Active()) {
+                        t->EmptyTable();
+                    }
+                }
+                baselineRead = LoadBaselineNode(id, baselineNode, nullptr);
+            }
+            if (!compared) {
+                if (!item->baselineLoaded) {
+                    return -1;
+                }
+                compared = TGridManager::CompareTables(*current, *baseline, progress, item->name,
+                                                       data_.Modified(), data_.Removed(),
+                                                       data_.Added(), item->keyFields, notRead);
+            }
         }
         if (!compared) {
             return -1;

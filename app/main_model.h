@@ -131,6 +131,11 @@ public:
     // 0 when it did not run. Baseline rows in folders not read are not counted as removed;
     // the report's header names those folders.
     int CompareItem(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show);
+    // The same without a window, the baseline read from its file as it is compared, so that
+    // only the current rows are held (when they and the file's rows are in key order; else
+    // the baseline is loaded whole first). `baselineRead` is false when the file could not
+    // be read.
+    int CompareWithBaselineFile(std::int32_t id, const TBaselineNode& node, bool& baselineRead);
     void InitializeReportTables();
     void ConfigureReport(std::int32_t id);
     void AddReportLine(const std::string& label, const std::string& text);
@@ -170,6 +175,12 @@ public:
     void DefineItemTable(std::int32_t id, TDataTable& table) const;
 
 private:
+    int RunComparison(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show,
+                      bool fromFile, bool& baselineRead);
+    // The comparison with the baseline file read in batches; false when it could not be made
+    // that way (the rows it wrote are then to be dropped).
+    bool StreamBaseline(TItem& item, const TBaselineNode& node,
+                        const std::vector<std::string>& notRead);
     void RefreshSystemInformation(TProgress* progress);
     template <typename F>
     void Notify(F&& tell) {

@@ -204,14 +204,14 @@ constexpr std::uint32_t kUnpaired = 0xFFFFFFFFu;
 
 // Pairs one key's current rows with its baseline rows (each in table order, keys equal
 // without regard to case): rows whose keys are equal also in letter case first, then the
-// rest in table order. The partner of each current row: an index into `candidates`, or -1.
-std::vector<int> PairCells(const std::vector<const TDataTable::TCell*>& group,
-                           const std::vector<const TDataTable::TCell*>& candidates,
-                           TKeyReader& currentKeys, TKeyReader& baselineKeys) {
-    std::vector<int> partner(group.size(), -1);
+// rest in table order. Into `partner`, for each current row: an index into `candidates`, or -1.
+void PairCells(const std::vector<const TDataTable::TCell*>& group,
+               const std::vector<const TDataTable::TCell*>& candidates, TKeyReader& currentKeys,
+               TKeyReader& baselineKeys, std::vector<int>& partner) {
+    partner.assign(group.size(), -1);
     if (group.size() == 1 && candidates.size() == 1) {
         partner.front() = 0; // the common case: one row on each side
-        return partner;
+        return;
     }
     std::vector<bool> taken(candidates.size(), false);
     for (int pass = 0; pass < 2; ++pass) {
@@ -225,7 +225,6 @@ std::vector<int> PairCells(const std::vector<const TDataTable::TCell*>& group,
             }
         }
     }
-    return partner;
 }
 
 // PairCells on row numbers, into pairOf; current rows left without a partner are marked
@@ -246,8 +245,8 @@ void PairGroup(const std::vector<std::uint32_t>& group,
     for (const std::uint32_t c : candidates) {
         candidateCells.push_back(baseline.CellsOfRow(c));
     }
-    const std::vector<int> partner =
-        PairCells(groupCells, candidateCells, currentKeys, baselineKeys);
+    std::vector<int> partner;
+    PairCells(groupCells, candidateCells, currentKeys, baselineKeys, partner);
     for (std::size_t g = 0; g < group.size(); ++g) {
         pairOf[group[g]] =
             partner[g] < 0 ? kUnpaired - 1 : candidates[static_cast<std::size_t>(partner[g])];
@@ -499,155 +498,203 @@ bool TStreamedComparison::Applies(const TDataTable& current, std::string_view ke
            RowsInKeyOrder(current, field);
 }
 
+struct TStreamedComparison::TState {
+    struct TModifiedRow {
+        std::uint32_t currentRow;
+        std::uint32_t stagedRow;
+        std::string changed;
+    };
+
+    TState(TDataTable& current, TDataTable& modified, TDataTable& removed, TDataTable& added,
+           std::string_view keyFields, std::vector<std::string> notRead)
+        : current(current), modified(modified), removed(removed),
+          added(added), keyNames{std::string(TTextUtilities::Trim(keyFields))},
+          currentKey(current.FieldIndex(keyNames.front())), notRead(std::move(notRead)),
+          paired(static_cast<std::size_t>(current.RecordCount())), currentKeys(current, keyNames) {}
+
+    // Takes the baseline's fields from its first batch; false when its key is not text.
+    bool Start(const TDataTable& batch) {
+        baselineKey = batch.FieldIndex(keyNames.front());
+        if (batch.Field(baselineKey).kind != TFieldKind::String) {
+            return false;
+        }
+        shown = ShownFields(current, batch);
+        for (TDataTable* t : {&carry, &staged}) {
+            t->SetName(batch.Name());
+            for (const TFieldDef& f : batch.Fields()) {
+                t->AddField(f);
+            }
+            t->Open();
+        }
+        // The batches, the carried rows and the staged rows share one field list.
+        baselineKeys = std::make_unique<TKeyReader>(carry, keyNames);
+        toCarry = std::make_unique<TRowCopier>(carry, carry);
+        toStaged = std::make_unique<TRowCopier>(carry, staged);
+        toRemoved = std::make_unique<TRowCopier>(carry, removed);
+        LogRecord("Start: comparing grids: " + current.Name() + "/" + batch.Name());
+        return true;
+    }
+
+    bool Feed(const TDataTable& batch) {
+        if (!baselineKeys && !Start(batch)) {
+            return false;
+        }
+        const auto count = static_cast<std::uint32_t>(batch.RecordCount());
+        for (std::uint32_t r = 0; r < count; ++r) {
+            const std::string_view key = KeyOf(batch, r, baselineKey);
+            ++baselineCount;
+            if (!open.empty()) {
+                const int order = TTextUtilities::CompareText(openKey, key);
+                if (order > 0) {
+                    return false;
+                }
+                if (order == 0) {
+                    open.push_back(batch.CellsOfRow(r));
+                    continue;
+                }
+                CloseGroup();
+            }
+            open.push_back(batch.CellsOfRow(r));
+            openKey.assign(key);
+        }
+        // The open key may go on in the next batch: its rows here are kept.
+        for (std::size_t i = openInCarry; i < open.size(); ++i) {
+            toCarry->Copy(open[i]);
+            open[i] = carry.CellsOfRow(static_cast<std::uint32_t>(carry.RecordCount() - 1));
+        }
+        openInCarry = open.size();
+        return true;
+    }
+
+    void CloseGroup() {
+        const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
+        // Current rows of keys before this one have no partner: they are added.
+        while (nextCurrent < currentCount &&
+               TTextUtilities::CompareText(KeyOf(current, nextCurrent, currentKey), openKey) < 0) {
+            ++nextCurrent;
+        }
+        group.clear();
+        groupCells.clear();
+        while (nextCurrent < currentCount &&
+               TTextUtilities::SameText(KeyOf(current, nextCurrent, currentKey), openKey)) {
+            group.push_back(nextCurrent);
+            groupCells.push_back(current.CellsOfRow(nextCurrent));
+            ++nextCurrent;
+        }
+        taken.assign(open.size(), false);
+        if (!group.empty()) {
+            PairCells(groupCells, open, currentKeys, *baselineKeys, partner);
+            for (std::size_t g = 0; g < group.size(); ++g) {
+                if (partner[g] < 0) {
+                    continue;
+                }
+                const auto b = static_cast<std::size_t>(partner[g]);
+                taken[b] = true;
+                paired[group[g]] = true;
+                std::string changed = ChangedFields(current, groupCells[g], carry, open[b], shown);
+                if (!changed.empty()) {
+                    toStaged->Copy(open[b]);
+                    modifiedRows.push_back({group[g],
+                                            static_cast<std::uint32_t>(staged.RecordCount() - 1),
+                                            std::move(changed)});
+                }
+            }
+        }
+        for (std::size_t b = 0; b < open.size(); ++b) {
+            if (!taken[b] && !(!notRead.empty() && InPlace(open[b], baselineKey, notRead))) {
+                toRemoved->Copy(open[b]);
+            }
+        }
+        open.clear();
+        if (openInCarry > 0) {
+            carry.EmptyTable();
+            openInCarry = 0;
+        }
+    }
+
+    void Finish() {
+        if (!open.empty()) {
+            CloseGroup();
+        }
+        // The current rows are walked in the order they were added, as CompareTables does.
+        std::stable_sort(modifiedRows.begin(), modifiedRows.end(),
+                         [](const TModifiedRow& a, const TModifiedRow& b) {
+                             return a.currentRow < b.currentRow;
+                         });
+        TRowCopier toAdded(current, added);
+        TRowCopier currentToModified(current, modified);
+        auto next = modifiedRows.begin();
+        const auto currentCount = static_cast<std::uint32_t>(current.RecordCount());
+        for (std::uint32_t number = 0; number < currentCount; ++number) {
+            if (!paired[number]) {
+                toAdded.Copy(current.CellsOfRow(number));
+            } else if (next != modifiedRows.end() && next->currentRow == number) {
+                currentToModified.Copy(current.CellsOfRow(number), &next->changed, "Current");
+                TRowCopier(staged, modified)
+                    .Copy(staged.CellsOfRow(next->stagedRow), &next->changed, "Baseline");
+                ++next;
+            }
+        }
+        if (baselineKeys) {
+            LogRecord("End: comparing grids: " + current.Name() + "/" + carry.Name());
+        }
+        for (TDataTable* report : {&added, &removed, &modified}) {
+            if (report->Active()) {
+                report->First();
+            }
+        }
+    }
+
+    TDataTable& current;
+    TDataTable& modified;
+    TDataTable& removed;
+    TDataTable& added;
+    std::vector<std::string> keyNames;
+    int currentKey;
+    int baselineKey = -1;
+    std::vector<std::string> notRead;
+    std::vector<bool> paired;
+    TKeyReader currentKeys;
+    std::vector<std::pair<int, int>> shown;
+    // The baseline rows of the key being read; those of an earlier batch live in carry.
+    std::vector<const TDataTable::TCell*> open;
+    std::string openKey;
+    std::size_t openInCarry = 0;
+    TDataTable carry;
+    // Baseline partners of modified rows, kept until the current rows are walked.
+    TDataTable staged;
+    std::vector<TModifiedRow> modifiedRows;
+    std::unique_ptr<TKeyReader> baselineKeys; // set by Start
+    std::unique_ptr<TRowCopier> toCarry;
+    std::unique_ptr<TRowCopier> toStaged;
+    std::unique_ptr<TRowCopier> toRemoved;
+    std::uint32_t nextCurrent = 0;
+    int baselineCount = 0;
+    std::vector<std::uint32_t> group;
+    std::vector<const TDataTable::TCell*> groupCells;
+    std::vector<bool> taken;
+    std::vector<int> partner;
+};
+
 TStreamedComparison::TStreamedComparison(TDataTable& current, TDataTable& modified,
                                          TDataTable& removed, TDataTable& added,
                                          std::string_view keyFields,
                                          std::vector<std::string> notRead)
-    : current_(current), modified_(modified), removed_(removed), added_(added),
-      keyName_(TTextUtilities::Trim(keyFields)), currentKey_(current.FieldIndex(keyName_)),
-      notRead_(std::move(notRead)), paired_(static_cast<std::size_t>(current.RecordCount())) {}
+    : state_(std::make_unique<TState>(current, modified, removed, added, keyFields,
+                                      std::move(notRead))) {}
 
 TStreamedComparison::~TStreamedComparison() = default;
 
-bool TStreamedComparison::Start(const TDataTable& batch) {
-    baselineKey_ = batch.FieldIndex(keyName_);
-    if (batch.Field(baselineKey_).kind != TFieldKind::String) {
-        return false;
-    }
-    shown_ = ShownFields(current_, batch);
-    for (TDataTable* t : {&carry_, &staged_}) {
-        t->SetName(batch.Name());
-        for (const TFieldDef& f : batch.Fields()) {
-            t->AddField(f);
-        }
-        t->Open();
-    }
-    LogRecord("Start: comparing grids: " + current_.Name() + "/" + batch.Name());
-    started_ = true;
-    return true;
-}
-
-bool TStreamedComparison::InPlaceNotRead(const TDataTable::TCell* cells) const {
-    return !notRead_.empty() && InPlace(cells, baselineKey_, notRead_);
-}
-
 bool TStreamedComparison::Feed(const TDataTable& batch) {
-    if (!started_ && !Start(batch)) {
-        return false;
-    }
-    const auto count = static_cast<std::uint32_t>(batch.RecordCount());
-    for (std::uint32_t r = 0; r < count; ++r) {
-        const TDataTable::TCell* cells = batch.CellsOfRow(r);
-        const std::string_view key = KeyOf(batch, r, baselineKey_);
-        ++baselineCount_;
-        if (!open_.empty()) {
-            const int order = TTextUtilities::CompareText(openKey_, key);
-            if (order > 0) {
-                return false;
-            }
-            if (order == 0) {
-                open_.push_back(cells);
-                continue;
-            }
-            CloseGroup();
-        }
-        open_.push_back(cells);
-        openKey_.assign(key);
-    }
-    // The open key may go on in the next batch: its rows here are kept.
-    TRowCopier toCarry(carry_, carry_);
-    for (std::size_t i = openInCarry_; i < open_.size(); ++i) {
-        toCarry.Copy(open_[i]);
-        open_[i] = carry_.CellsOfRow(static_cast<std::uint32_t>(carry_.RecordCount() - 1));
-    }
-    openInCarry_ = open_.size();
-    return true;
-}
-
-void TStreamedComparison::CloseGroup() {
-    const auto currentCount = static_cast<std::uint32_t>(current_.RecordCount());
-    // Current rows of keys before this one have no partner: they are added.
-    while (nextCurrent_ < currentCount &&
-           TTextUtilities::CompareText(KeyOf(current_, nextCurrent_, currentKey_), openKey_) < 0) {
-        ++nextCurrent_;
-    }
-    std::vector<std::uint32_t> group;
-    std::vector<const TDataTable::TCell*> groupCells;
-    while (nextCurrent_ < currentCount &&
-           TTextUtilities::SameText(KeyOf(current_, nextCurrent_, currentKey_), openKey_)) {
-        group.push_back(nextCurrent_);
-        groupCells.push_back(current_.CellsOfRow(nextCurrent_));
-        ++nextCurrent_;
-    }
-    std::vector<bool> taken(open_.size(), false);
-    if (!group.empty()) {
-        const std::vector<std::string> keyNames{keyName_};
-        TKeyReader currentKeys(current_, keyNames);
-        TKeyReader baselineKeys(carry_, keyNames);
-        const std::vector<int> partner = PairCells(groupCells, open_, currentKeys, baselineKeys);
-        TRowCopier toStaged(carry_, staged_);
-        for (std::size_t g = 0; g < group.size(); ++g) {
-            if (partner[g] < 0) {
-                continue;
-            }
-            const auto b = static_cast<std::size_t>(partner[g]);
-            taken[b] = true;
-            paired_[group[g]] = true;
-            std::string changed = ChangedFields(current_, groupCells[g], carry_, open_[b], shown_);
-            if (!changed.empty()) {
-                toStaged.Copy(open_[b]);
-                modifiedRows_.push_back({group[g],
-                                         static_cast<std::uint32_t>(staged_.RecordCount() - 1),
-                                         std::move(changed)});
-            }
-        }
-    }
-    TRowCopier toRemoved(carry_, removed_);
-    for (std::size_t b = 0; b < open_.size(); ++b) {
-        if (!taken[b] && !InPlaceNotRead(open_[b])) {
-            toRemoved.Copy(open_[b]);
-        }
-    }
-    open_.clear();
-    if (openInCarry_ > 0) {
-        carry_.EmptyTable();
-        openInCarry_ = 0;
-    }
+    return state_->Feed(batch);
 }
 
 void TStreamedComparison::Finish() {
-    if (!open_.empty()) {
-        CloseGroup();
-    }
-    // The current rows are walked in the order they were added, as CompareTables does.
-    std::stable_sort(
-        modifiedRows_.begin(), modifiedRows_.end(),
-        [](const TModifiedRow& a, const TModifiedRow& b) { return a.currentRow < b.currentRow; });
-    TRowCopier toAdded(current_, added_);
-    TRowCopier currentToModified(current_, modified_);
-    auto next = modifiedRows_.begin();
-    const auto currentCount = static_cast<std::uint32_t>(current_.RecordCount());
-    for (std::uint32_t number = 0; number < currentCount; ++number) {
-        if (!paired_[number]) {
-            toAdded.Copy(current_.CellsOfRow(number));
-        } else if (next != modifiedRows_.end() && next->currentRow == number) {
-            currentToModified.Copy(current_.CellsOfRow(number), &next->changed, "Current");
-            if (started_) {
-                TRowCopier baselineToModified(staged_, modified_);
-                baselineToModified.Copy(staged_.CellsOfRow(next->stagedRow), &next->changed,
-                                        "Baseline");
-            }
-            ++next;
-        }
-    }
-    if (started_) {
-        LogRecord("End: comparing grids: " + current_.Name() + "/" + carry_.Name());
-    }
-    for (TDataTable* report : {&added_, &removed_, &modified_}) {
-        if (report->Active()) {
-            report->First();
-        }
-    }
+    state_->Finish();
+}
+
+int TStreamedComparison::BaselineCount() const {
+    return state_->baselineCount;
 }
 
 } // namespace driftscope

@@ -2,7 +2,7 @@
 
 #include "model/data_table.h"
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,39 +51,11 @@ public:
     bool Feed(const TDataTable& batch);
     // After the last batch: writes the added and modified rows.
     void Finish();
-    int BaselineCount() const { return baselineCount_; }
+    int BaselineCount() const;
 
 private:
-    struct TModifiedRow {
-        std::uint32_t currentRow;
-        std::uint32_t stagedRow;
-        std::string changed;
-    };
-    bool Start(const TDataTable& batch);
-    void CloseGroup();
-    bool InPlaceNotRead(const TDataTable::TCell* cells) const;
-
-    TDataTable& current_;
-    TDataTable& modified_;
-    TDataTable& removed_;
-    TDataTable& added_;
-    std::string keyName_;
-    int currentKey_ = -1;
-    int baselineKey_ = -1;
-    std::vector<std::string> notRead_;
-    bool started_ = false;
-    std::vector<std::pair<int, int>> shown_;
-    // The baseline rows of the key being read; those of an earlier batch live in carry_.
-    std::vector<const TDataTable::TCell*> open_;
-    std::string openKey_;
-    std::size_t openInCarry_ = 0;
-    TDataTable carry_;
-    // Baseline partners of modified rows, kept until the current rows are walked.
-    TDataTable staged_;
-    std::vector<TModifiedRow> modifiedRows_;
-    std::vector<bool> paired_;
-    std::uint32_t nextCurrent_ = 0;
-    int baselineCount_ = 0;
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 } // namespace driftscope

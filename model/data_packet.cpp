@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -905,12 +906,21 @@ struct TLoaded {
     std::vector<std::string> labelled;
 };
 
+// Where rows go as they are read: `consume` sees the table, named `tableName`, after each
+// chunk's rows and at the end, the rows being dropped after; it answers false to stop.
+struct TBatchSink {
+    std::string tableName;
+    std::function<bool(const TDataTable&)> consume;
+};
+
 // Reads a packet in this program's layout: the parser reads up to the row data, the scanner
 // the rows. The bytes come from `pull` (how many it put in the buffer, fewer than asked only
 // at the end, nothing for a read error) a chunk at a time. Nothing for any other packet, a
 // fault or a read error: the parser then reads the packet from the start and names the fault.
+// With a sink the rows go to it, and nothing also comes back when it stopped the reading.
 template <typename Pull>
-std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, Pull&& pull) {
+std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, Pull&& pull,
+                                  const TBatchSink* sink = nullptr) {
     // The parser gets small pieces so that its own buffer stays small.
     constexpr std::size_t kPiece = 4096;
     TPacketReader reader(source, true);
@@ -952,6 +962,17 @@ std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, 
     }
     auto from = static_cast<std::size_t>(rows - bufferOffset);
     TRowScanner scanner(reader.Table());
+    if (sink != nullptr) {
+        reader.Table().SetName(sink->tableName);
+    }
+    const auto handOn = [&] {
+        if (sink == nullptr) {
+            return true;
+        }
+        const bool more = sink->consume(reader.Table());
+        reader.Table().EmptyTable();
+        return more;
+    };
     for (;;) {
         std::size_t used = 0;
         const TScan scan =
@@ -959,10 +980,13 @@ std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, 
         if (scan == TScan::Done) {
             break;
         }
-        if (scan == TScan::Refused || !fill(from + used)) {
+        if (scan == TScan::Refused || !handOn() || !fill(from + used)) {
             return std::nullopt;
         }
         from = 0;
+    }
+    if (!handOn()) {
+        return std::nullopt;
     }
     TDataTable table = reader.Finish(true);
     return TLoaded{std::move(table), reader.Labelled()};
@@ -994,6 +1018,17 @@ void AdoptLoaded(TDataTable& table, TDataTable loaded, const std::vector<std::st
     table.AdoptContent(std::move(loaded));
     table.SetIndexFieldNames(orderFits ? order : std::string(), descending);
     table.First();
+}
+
+// Pulls a file's bytes for ScanPacket.
+auto FilePull(std::ifstream& in) {
+    return [&in](char* to, std::size_t size) -> std::optional<std::size_t> {
+        in.read(to, static_cast<std::streamsize>(size));
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(in.gcount());
+    };
 }
 
 void EmptyIfOpen(TDataTable& table) {
@@ -1184,16 +1219,9 @@ TDataPacket::TRowReader TDataPacket::LoadFromFile(TDataTable& table,
         const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
         if (options.scanner) {
             std::ifstream in(path, std::ios::binary);
-            const auto pull = [&](char* to, std::size_t size) -> std::optional<std::size_t> {
-                in.read(to, static_cast<std::streamsize>(size));
-                if (in.bad()) {
-                    return std::nullopt;
-                }
-                return static_cast<std::size_t>(in.gcount());
-            };
             std::optional<TLoaded> scanned;
             if (in) {
-                scanned = ScanPacket(TFilePaths::ToText(path), chunk, pull);
+                scanned = ScanPacket(TFilePaths::ToText(path), chunk, FilePull(in));
             }
             if (scanned) {
                 AdoptLoaded(table, std::move(scanned->table), scanned->labelled);
@@ -1229,6 +1257,30 @@ TDataPacket::TRowReader TDataPacket::LoadFromFile(TDataTable& table,
         EmptyIfOpen(table);
         throw;
     }
+}
+
+bool TDataPacket::ReadFileInBatches(const std::filesystem::path& path, std::string_view tableName,
+                                    const std::function<bool(const TDataTable&)>& consume) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::exception_ptr error;
+    const TBatchSink sink{std::string(tableName), [&](const TDataTable& rows) {
+                              try {
+                                  return consume(rows);
+                              } catch (...) {
+                                  error = std::current_exception();
+                                  return false;
+                              }
+                          }};
+    const bool read =
+        ScanPacket(TFilePaths::ToText(path), TLoadOptions{}.chunkSize, FilePull(in), &sink)
+            .has_value();
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return read;
 }
 
 } // namespace driftscope

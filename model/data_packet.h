@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ public:
     static void LoadFromFile(TDataTable& table, const std::filesystem::path& path);
     static void LoadFromString(TDataTable& table, std::string_view data,
                                std::string_view sourceName);
+    // Reads the rows of a packet in the layout this program writes a chunk at a time,
+    // without holding them all: after each chunk's rows, and once at the end (then possibly
+    // empty), `consume` sees a table named `tableName` with the packet's fields and just
+    // those rows. False when `consume` answers false (the rest is not read) and for any
+    // packet the scanner does not take, a fault or a read error included: such a packet is
+    // to be loaded whole, which names its fault. What `consume` throws comes out as it is.
+    static bool ReadFileInBatches(const std::filesystem::path& path, std::string_view tableName,
+                                  const std::function<bool(const TDataTable&)>& consume);
 
     // Which reader read the rows: a scanner of the layout this program writes, or the XML
     // parser, which reads every other packet and names every fault. Both give the same table.

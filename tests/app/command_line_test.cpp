@@ -13,10 +13,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace driftscope;
 
@@ -385,4 +387,75 @@ TEST_F(CommandLineTest, AFolderThatCannotBeReadIsNeverReadAsRemoved) {
     EXPECT_NE(Logs().find("Folder not read: " + (folder / "locked").string()), std::string::npos);
     EXPECT_NE(Logs().find("Partial scan of Watched"), std::string::npos);
     EXPECT_EQ(Run({"/c:Watched", "/diffAsErrors"}, {}), 1) << "read whole again: only gone.txt";
+}
+
+// A baseline file is compared as it is read when its rows are in order; one with rows out
+// of order is loaded whole and compared again, and one cut short fails the item after
+// batches of it were compared: the report is the same in the first two cases and holds no
+// rows in the last.
+TEST_F(CommandLineTest, ABaselineReadWhileComparingGivesTheReportOfOneLoadedWhole) {
+    const auto folder = dir_ / "big";
+    std::filesystem::create_directories(folder / "a");
+    // Enough rows for the file to be read in more than one piece.
+    for (int i = 0; i < 16000; ++i) {
+        std::ofstream(folder / ("f" + std::to_string(i))) << i;
+    }
+    for (const char* name : {"a/x", "a.txt", "a-b", "A b"}) {
+        std::ofstream(folder / name) << name;
+    }
+    DefineFolderItem(dir_ / "home", "Big", folder, true);
+    ASSERT_EQ(Run({"/b:Big"}, {}), 0);
+    std::filesystem::remove(folder / "f17");
+    std::filesystem::remove(folder / "a" / "x");
+    std::ofstream(folder / "f15999") << "longer than before";
+    std::ofstream(folder / "a" / "y") << "new";
+    std::ofstream(folder / "f16000") << "new";
+    const auto report = [&] {
+        std::istringstream in(Read(Data() / "reports" / "BigComparison.txt"));
+        std::string kept;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("Current (as of):") == std::string::npos &&
+                line.find("Generated:") == std::string::npos) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    };
+    const int differences = Run({"/c:Big", "/diffAsErrors"}, {});
+    EXPECT_GE(differences, 5);
+    const std::string streamed = report();
+    EXPECT_NE(streamed.find("Items Removed Since Baseline  (2)"), std::string::npos) << streamed;
+
+    std::filesystem::path baseline;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "baselines")) {
+        baseline = entry.path();
+    }
+    const std::string original = Read(baseline);
+    ASSERT_GT(original.size(), 2u << 20);
+    std::vector<std::string> lines;
+    std::istringstream in(original);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    const auto firstRow = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<ROW ", 0) == 0; });
+    const auto lastRow = std::find_if(
+        firstRow, lines.end(), [](const std::string& l) { return l.rfind("<ROW ", 0) != 0; });
+    // The last two rows change places: most rows are compared before the order breaks.
+    std::iter_swap(lastRow - 1, lastRow - 2);
+    std::string swapped;
+    for (const std::string& line : lines) {
+        swapped += line + "\n";
+    }
+    std::ofstream(baseline, std::ios::binary | std::ios::trunc) << swapped;
+    EXPECT_EQ(Run({"/c:Big", "/diffAsErrors"}, {}), differences);
+    EXPECT_EQ(report(), streamed);
+
+    std::ofstream(baseline, std::ios::binary | std::ios::trunc)
+        << original.substr(0, original.size() * 3 / 4);
+    EXPECT_EQ(Run({"/c:Big", "/diffAsErrors"}, {}), 1);
+    const std::string failed = report();
+    EXPECT_NE(failed.find("Comparison failed:"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("the baseline could not be read"), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("f16000"), std::string::npos) << "no row of a half-read baseline";
 }
