@@ -926,14 +926,15 @@ std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, 
     TPacketReader reader(source, true);
     std::vector<char> buffer(chunk);
     std::size_t have = 0;
-    XML_Index bufferOffset = 0; // of buffer[0] in the packet
+    // Where buffer[0] is in the packet (the parser's own offsets may be 32 bits wide).
+    std::uint64_t bufferOffset = 0;
     bool last = false;
     // Keeps the bytes from `keep` on and pulls more behind them: a chunk, or as many as were
     // kept, so that an item longer than a chunk is read again only a few times.
     const auto fill = [&](std::size_t keep) {
         const std::size_t kept = have - keep;
         std::memmove(buffer.data(), buffer.data() + keep, kept);
-        bufferOffset += static_cast<XML_Index>(keep);
+        bufferOffset += keep;
         const std::size_t want = std::max(chunk, kept);
         if (buffer.size() < kept + want) {
             buffer.resize(kept + want);
@@ -955,9 +956,10 @@ std::optional<TLoaded> ScanPacket(const std::string& source, std::size_t chunk, 
             fed = reader.Feed(buffer.data() + at, std::min(kPiece, have - at), false);
         }
     }
-    const XML_Index rows = reader.RowsOffset();
-    if (fed != TPacketReader::TFed::HandedOver || rows < bufferOffset ||
-        rows > bufferOffset + static_cast<XML_Index>(have)) {
+    const XML_Index rowsOffset = reader.RowsOffset();
+    const auto rows = static_cast<std::uint64_t>(rowsOffset);
+    if (fed != TPacketReader::TFed::HandedOver || rowsOffset < 0 || rows < bufferOffset ||
+        rows > bufferOffset + have) {
         return std::nullopt;
     }
     auto from = static_cast<std::size_t>(rows - bufferOffset);
