@@ -58,8 +58,8 @@ public:
     // parser, which reads every other packet and names every fault. Both give the same table.
     enum class TRowReader { Scanner, Parser };
     struct TLoadOptions {
-        bool scanner = true;             // false: the parser reads every packet
-        std::size_t chunkSize = 1 << 20; // bytes read at a time
+        bool scanner = true;                // false: the parser reads every packet
+        std::size_t chunkSize = 256 * 1024; // bytes read at a time
     };
     static TRowReader LoadFromFile(TDataTable& table, const std::filesystem::path& path,
                                    const TLoadOptions& options);
