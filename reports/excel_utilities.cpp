@@ -313,7 +313,11 @@ void TWorksheet::SetLook(int row, int column, const TCellLook& look) {
 
 void TWorksheet::AddPicture(int row, int column, std::string file, int top, int width, int height) {
     Slot(row, column);
-    pictures_.push_back({row, column, std::move(file), top, width, height});
+    const auto [it, added] = fileIndex_.emplace(std::move(file), files_.size());
+    if (added) {
+        files_.push_back(it->first);
+    }
+    pictures_.push_back({row, column, it->second, top, width, height});
 }
 
 TWorksheet& TWorkbook::AddWorksheet() {
@@ -502,6 +506,12 @@ void TWorkbook::Save(const std::string& fileName) const {
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const auto& rows = sheets[s] != nullptr ? sheets[s]->rows_ : noRows;
         const auto& sheetPictures = sheets[s] != nullptr ? sheets[s]->pictures_ : noPictures;
+        std::vector<int> mediaOfSheetFile;
+        if (sheets[s] != nullptr) {
+            for (const std::string& file : sheets[s]->files_) {
+                mediaOfSheetFile.push_back(mediaOf(file));
+            }
+        }
         const std::string& sheetText = sheets[s] != nullptr ? sheets[s]->text_ : noText;
         // The pictures this sheet can show, each with the picture it shows.
         std::vector<std::pair<const TWorksheet::TPicture*, int>> pictures;
@@ -509,7 +519,7 @@ void TWorkbook::Save(const std::string& fileName) const {
         std::vector<int> relationOfMedia;
         std::vector<int> sheetMedia;
         for (const TWorksheet::TPicture& p : sheetPictures) {
-            const int m = mediaOf(p.file);
+            const int m = mediaOfSheetFile[p.file];
             if (m < 0) {
                 ++failedPictures;
                 continue;

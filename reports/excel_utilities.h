@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace driftscope {
@@ -73,7 +74,7 @@ private:
     struct TPicture {
         int row;
         int column;
-        std::string file;
+        std::size_t file; // in files_
         int top;
         int width;
         int height;
@@ -86,6 +87,9 @@ private:
     std::vector<std::vector<TSlot>> rows_;
     std::string text_; // every cell's text, one after another
     std::vector<TPicture> pictures_;
+    // The picture files, each once: a report shows a few icons on many rows.
+    std::vector<std::string> files_;
+    std::unordered_map<std::string, std::size_t> fileIndex_;
 };
 
 // A workbook held in memory and written whole as an Office Open XML file on each save.

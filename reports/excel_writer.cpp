@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <stdexcept>
 
 namespace driftscope {
@@ -84,7 +84,7 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
         const int fBaseline = table.FindField("isBaseline");
         const int fModified = table.FindField("modifiedFields");
         const bool modifiedGrid = grid.name == "dbGridModified";
-        std::set<int> pictures; // icons whose JPEG file was written
+        std::map<int, std::string> pictures; // icons whose JPEG file was written
         TProgressAction* progressRow = TTextWriter::AddExportRow(progress, grid, header);
         for (int position = 0; position < table.RecordCount(); ++position) {
             if (progress != nullptr && progress->CancelRequested()) {
@@ -125,18 +125,29 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
                 if (c == 0 && icons) {
                     const int index = cells[fIcon].IsNull() ? 0 : cells[fIcon].Integer();
                     if (index > 0 && !images.empty()) {
-                        const std::string file = TFilePaths::ToText(
-                            TFilePaths::ToPath(images) /
-                            TFilePaths::ToPath(table.CellText(fIcon, cells[fIcon]) + ".jpg"));
-                        if (pictures.count(index) != 0 || TIconPictures::IconToJpeg(index, file)) {
-                            pictures.insert(index);
-                            sheet.AddPicture(row, 1, file, 2, 11, 11);
+                        auto known = pictures.find(index);
+                        if (known == pictures.end()) {
+                            const std::string file = TFilePaths::ToText(
+                                TFilePaths::ToPath(images) /
+                                TFilePaths::ToPath(table.CellText(fIcon, cells[fIcon]) + ".jpg"));
+                            // An icon whose file could not be written shows no picture.
+                            known = pictures
+                                        .emplace(index, TIconPictures::IconToJpeg(index, file)
+                                                            ? file
+                                                            : std::string())
+                                        .first;
+                        }
+                        if (!known->second.empty()) {
+                            sheet.AddPicture(row, 1, known->second, 2, 11, 11);
                         }
                     }
                     // An indent makes room for the picture; the text stays the exact value.
-                    TCellLook look = sheet.Look(row, 1);
-                    look.indent = kIconIndent;
-                    sheet.SetLook(row, 1, look);
+                    // Here each cell has its look already; other grids get theirs below.
+                    if (modifiedGrid) {
+                        TCellLook look = sheet.Look(row, 1);
+                        look.indent = kIconIndent;
+                        sheet.SetLook(row, 1, look);
+                    }
                 }
                 sheet.SetValue(row, c + 1, table.CellText(f, cells[f]));
             }
@@ -144,6 +155,10 @@ int TExcelWriter::WriteGridSheet(TWorksheet& sheet, int row, TProgress* progress
             if (progressRow != nullptr) {
                 progressRow->Step();
             }
+        }
+        if (icons && !modifiedGrid && row > firstData) {
+            sheet.ChangeLooks(firstData, row - 1, 1, 1,
+                              [](TCellLook& look) { look.indent = kIconIndent; });
         }
         if (!modifiedGrid && row > firstData) {
             Format(sheet, settings, firstData, row - 1, table.FieldCount(), viewFont, viewFontColor,
