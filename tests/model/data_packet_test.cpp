@@ -456,8 +456,9 @@ TEST_F(DataPacketTest, TheRowScannerAndTheParserGiveTheSameTableOrFault) {
                 "<ROW RowState=\"&#52;\" flag=\"TRUE\"/>\n"),
          true},
         {"references the writer does not use",
-         packet(
-             "<ROW name=\"&#65;&#0000066;&#x43;&#xe9;&#xFFFD;&#x1F600;&#x10FFFF;&#9;&#x20;\"/>\n"),
+         packet("<ROW "
+                "name=\"&#65;&#0000066;&#x43;&#xe9;&#xFFFD;&#x1F600;&#x10FFFF;&#9;&#10;&#13;&#xA;&#"
+                "x20;\"/>\n"),
          true},
         {"rows on one line, raw > and '",
          packet("<ROW name=\"a>b'c/>\"/><ROW/><ROW name=\"\"/>\n\n"), true},
