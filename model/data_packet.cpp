@@ -275,6 +275,11 @@ public:
         XML_SetStartDoctypeDeclHandler(parser_.get(), &TPacketReader::OnDoctype);
         if (handOver_) {
             XML_SetXmlDeclHandler(parser_.get(), &TPacketReader::OnDeclaration);
+#ifdef DRIFTSCOPE_EXPAT_REPARSE_DEFERRAL
+            // A parser that defers small pieces would reach `<ROWDATA>` after the bytes that
+            // hold it were passed on; this one reads only up to there, in pieces it is given.
+            XML_SetReparseDeferralEnabled(parser_.get(), XML_FALSE);
+#endif
         }
     }
 
@@ -291,13 +296,21 @@ public:
         }
     }
 
-    XML_Parser Parser() const { return parser_.get(); }
+    XML_Parser Parser() const {
+        return parser_.get();
+    }
     // After a hand-over: the offset of the first byte after `<ROWDATA>`, and the staging table,
     // open, with its fields, waiting for the rows.
-    XML_Index RowsOffset() const { return rowsOffset_; }
-    TDataTable& Table() { return table_; }
+    XML_Index RowsOffset() const {
+        return rowsOffset_;
+    }
+    TDataTable& Table() {
+        return table_;
+    }
     // Field names that carried their own display label in the file.
-    const std::vector<std::string>& Labelled() const { return labelled_; }
+    const std::vector<std::string>& Labelled() const {
+        return labelled_;
+    }
 
     // Runs after the last piece; throws for any fault.
     TDataTable Finish(bool parsedOk) {
@@ -332,7 +345,9 @@ private:
         }
     }
 
-    static void OnEnd(void* self, const XML_Char*) { --static_cast<TPacketReader*>(self)->depth_; }
+    static void OnEnd(void* self, const XML_Char*) {
+        --static_cast<TPacketReader*>(self)->depth_;
+    }
 
     static void OnDeclaration(void* self, const XML_Char* version, const XML_Char* encoding,
                               int standalone) {
