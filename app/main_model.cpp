@@ -20,6 +20,9 @@
 #include "values/text_utilities.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace driftscope {
@@ -49,6 +52,74 @@ void TMainModel::RemoveObserver(IMainModelObserver* observer) {
 }
 
 namespace {
+
+// Writes a table's rows to a baseline packet as they are collected, a batch at a time, for
+// as long as they come in the table's order (one text field, ascending), so that each batch
+// can leave memory. The first batch out of that order, or a write that fails, stops it: the
+// collection then keeps its rows and the caller learns that what was written is no packet.
+class TCollectSink {
+public:
+    TCollectSink(const TDataTable& table, const std::filesystem::path& path)
+        : writer_(table, path), key_(table.FieldIndex(table.IndexFieldNames())) {}
+
+    static bool Takes(const TDataTable& table) {
+        const std::string& names = table.IndexFieldNames();
+        if (names.empty() || names.find(';') != std::string::npos || table.IndexDescending()) {
+            return false;
+        }
+        const int field = table.FindField(names);
+        return field >= 0 && table.Field(field).kind == TFieldKind::String;
+    }
+
+    // Writes the rows and empties the table; false (the rows kept) once stopped.
+    bool Take(TDataTable& table) {
+        if (stopped_) {
+            return false;
+        }
+        try {
+            if (!InOrder(table)) {
+                stopped_ = true;
+                return false;
+            }
+            writer_.Append(table);
+            if (!table.IsEmpty()) {
+                const TDataTable::TCell& last = table.CellsAt(table.RecordCount() - 1)[key_];
+                lastKey_ = last.IsNull() ? std::nullopt : std::optional(std::string(last.Text()));
+            }
+            table.EmptyTable();
+            return true;
+        } catch (...) {
+            failure_ = std::current_exception();
+            stopped_ = true;
+            return false;
+        }
+    }
+
+    // The write's failure, if one stopped it.
+    std::exception_ptr Failure() const { return failure_; }
+    TPacketWriter& Writer() { return writer_; }
+
+private:
+    // The rows sort to where they were added, after every row written before them.
+    bool InOrder(const TDataTable& table) const {
+        for (int p = 0; p < table.RecordCount(); ++p) {
+            if (table.RowNumberAt(p) != static_cast<std::uint32_t>(p)) {
+                return false;
+            }
+        }
+        if (table.IsEmpty() || !lastKey_) {
+            return true;
+        }
+        const TDataTable::TCell& first = table.CellsAt(0)[key_];
+        return !first.IsNull() && TTextUtilities::CompareText(*lastKey_, first.Text()) <= 0;
+    }
+
+    TPacketWriter writer_;
+    int key_;
+    std::optional<std::string> lastKey_; // none while nothing or only a null key was written
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+};
 
 std::string TimeText(TDateTime time) {
     return TDateTimeUtilities::FormatDateTimeText(time) + "  ";
@@ -443,6 +514,65 @@ const TBaselineNode* TMainModel::LatestBaselineNode(std::int32_t id) {
     return choice;
 }
 
+std::string TMainModel::NameBaseline(const TItem& item, const std::string& folder,
+                                     const std::function<bool(const std::string&)>& claim) {
+    // The name carries the time; a name another run took in the same millisecond is never
+    // replaced: the next millisecond is tried.
+    constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
+    TDateTime stamp = TDateTimeUtilities::Now();
+    for (int attempt = 0;; ++attempt, stamp += kMillisecond) {
+        std::string file = item.name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
+        if (claim(folder + file)) {
+            return file;
+        }
+        if (attempt == 100) {
+            throw std::runtime_error("No free baseline name for " + item.name);
+        }
+    }
+}
+
+TMainModel::TCollected TMainModel::CollectIntoBaseline(std::int32_t id, TProgress* progress,
+                                                       const std::string& folder,
+                                                       std::string& file) {
+    TItem& item = *catalogue_.FindById(id);
+    TDataTable& table = *CurrentTable(id);
+    if (!TCollectSink::Takes(table)) {
+        return RefreshItem(id, progress) ? TCollected::InTable : TCollected::Failed;
+    }
+    const std::string start =
+        item.name + "_" + TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".xml";
+    TCollectSink sink(table, TFilePaths::ToPath(folder + start));
+    table.SetAppendSink(kBaselineBatchRows, [&sink](TDataTable& rows) { sink.Take(rows); });
+    struct TSinkOff {
+        TDataTable& table;
+        ~TSinkOff() { table.SetAppendSink(0, {}); }
+    } off{table};
+    if (!RefreshItem(id, progress)) {
+        return TCollected::Failed;
+    }
+    table.SetAppendSink(0, {});
+    const std::size_t written = sink.Writer().RowCount();
+    if (written == 0) {
+        return TCollected::InTable; // no batch left: every row is still in the table
+    }
+    const std::size_t total = written + static_cast<std::size_t>(table.RecordCount());
+    if (!sink.Take(table)) {
+        if (sink.Failure()) {
+            std::rethrow_exception(sink.Failure());
+        }
+        // Rows came out of order after some had left: the item is collected again whole.
+        LogRecord("Collecting " + item.name + " again: its rows did not come in order");
+        return RefreshItem(id, progress) ? TCollected::InTable : TCollected::Failed;
+    }
+    file = NameBaseline(item, folder, [&](const std::string& path) {
+        return sink.Writer().Commit(TFilePaths::ToPath(path), false);
+    });
+    // The rows are in the file, not in memory: a later use collects them again.
+    views_[static_cast<std::size_t>(id)].currentCount = " (" + std::to_string(total) + ")";
+    item.currentLoaded = false;
+    return TCollected::Written;
+}
+
 bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
     TItem* item = catalogue_.FindById(id);
     TDataTable* table = CurrentTable(id);
@@ -452,35 +582,33 @@ bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
     const std::string action = "creating baseline for: " + item->name;
     LogRecord("Start: " + action);
     try {
+        // The window shows the new baseline; an unattended run has nothing to show, and
+        // writes the rows as they are collected so that they need not all be held.
+        const bool unattended =
+            Services().options != nullptr && Services().options->commandLineMode;
+        const std::string folder = IncludeTrailingDelimiter(BaselinesFolder());
+        std::string file;
+        TCollected collected = item->currentLoaded ? TCollected::InTable : TCollected::Failed;
         // A baseline of a collection that did not finish would record rows as missing.
-        if (!item->currentLoaded && !RefreshItem(id, progress)) {
+        if (!item->currentLoaded) {
+            collected = unattended ? CollectIntoBaseline(id, progress, folder, file)
+                        : RefreshItem(id, progress) ? TCollected::InTable
+                                                    : TCollected::Failed;
+        }
+        if (collected == TCollected::Failed) {
             return false;
         }
         TProgressAction* row =
             TProgress::AddRow(progress, "Creating baseline for " + item->name + "...", 1);
-        const std::string folder = IncludeTrailingDelimiter(BaselinesFolder());
-        // The name carries the time; a name another run took in the same millisecond is
-        // never replaced: the next millisecond is tried.
-        constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
-        TDateTime stamp = TDateTimeUtilities::Now();
-        std::string file;
-        for (int attempt = 0;; ++attempt, stamp += kMillisecond) {
-            file = item->name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
-            if (TDataPacket::SaveToNewFile(*table, TFilePaths::ToPath(folder + file))) {
-                break;
-            }
-            if (attempt == 100) {
-                throw std::runtime_error("No free baseline name for " + item->name);
-            }
+        if (collected == TCollected::InTable) {
+            file = NameBaseline(*item, folder, [&](const std::string& path) {
+                return TDataPacket::SaveToNewFile(*table, TFilePaths::ToPath(path));
+            });
         }
         if (row != nullptr) {
             row->Step();
         }
         ListBaselines(id);
-        // The window shows the new baseline; an unattended run has nothing to show and the
-        // file needs no reading back to be right.
-        const bool unattended =
-            Services().options != nullptr && Services().options->commandLineMode;
         const std::vector<TBaselineNode>& nodes = View(id)->baselines;
         const auto written = std::find_if(nodes.begin(), nodes.end(), [&](const TBaselineNode& n) {
             return TTextUtilities::SameText(n.file.Path(), folder + file);

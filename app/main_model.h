@@ -5,6 +5,7 @@
 #include "model/item.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     // (their writer is gone; a running writer's file is left alone).
     void RemoveStaleTemporaryFiles();
     const TBaselineNode* LatestBaselineNode(std::int32_t id);
+    // Unattended, a baseline's rows are written as they are collected and leave memory this
+    // many at a time (the window keeps them to show).
+    static constexpr std::size_t kBaselineBatchRows = 4096;
     bool CreateBaseline(std::int32_t id, TProgress* progress);
     bool LoadBaselineNode(std::int32_t id, const TBaselineNode& node, TProgress* progress);
     bool LoadBaselineFile(const std::string& path, std::int32_t id);
@@ -175,6 +179,15 @@ public:
     void DefineItemTable(std::int32_t id, TDataTable& table) const;
 
 private:
+    // Where collecting for a baseline left the rows: in the current table, or already in the
+    // baseline file that CollectIntoBaseline named.
+    enum class TCollected { Failed, InTable, Written };
+    TCollected CollectIntoBaseline(std::int32_t id, TProgress* progress, const std::string& folder,
+                                   std::string& file);
+    // Gives `claim` baseline paths stamped now, then a millisecond later, until it takes one;
+    // the file name it took.
+    static std::string NameBaseline(const TItem& item, const std::string& folder,
+                                    const std::function<bool(const std::string&)>& claim);
     int RunComparison(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show,
                       bool fromFile, bool& baselineRead);
     // The comparison with the baseline file read in batches; false when it could not be made

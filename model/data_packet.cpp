@@ -123,12 +123,13 @@ void AppendPacketDate(std::string& out, TDateTime value) {
     }
 }
 
-// Serialises a table into a buffer that a sink drains whenever it grows past a chunk.
-template <typename Sink>
-void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
+// The end of every packet this program writes.
+constexpr std::string_view kPacketEnd = "</ROWDATA></DATAPACKET>\n";
+
+// The declaration and the field definitions of a table's packet, up to its first row.
+void AppendPacketHeader(const TDataTable& table, std::string& out) {
     out.append(kDeclaration).append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
-    const auto& fields = table.Fields();
-    for (const TFieldDef& f : fields) {
+    for (const TFieldDef& f : table.Fields()) {
         if (!IsXmlName(f.name)) {
             throw EDataPacketError("Field name '" + f.name + "' of table " + table.Name() +
                                    " cannot be written to a data packet");
@@ -151,52 +152,51 @@ void WritePacket(const TDataTable& table, std::string& out, Sink&& drain) {
         out.append(" ALIGNMENT=\"").append(AlignmentName(f.alignment)).append("\"/>");
     }
     out.append("</FIELDS><PARAMS/></METADATA><ROWDATA>\n");
+}
+
+// One row: an attribute for each field that is not null, in field order.
+void AppendPacketRow(const std::vector<TFieldDef>& fields, const TDataTable::TCell* row,
+                     std::string& out) {
     std::array<char, 64> num{};
-    table.ForEachRow([&](const TDataTable::TCell* row) {
-        out.append("<ROW");
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const TDataTable::TCell& cell = row[i];
-            if (cell.IsNull()) {
-                continue;
-            }
-            out.push_back(' ');
-            out.append(fields[i].name);
-            out.append("=\"");
-            switch (fields[i].kind) {
-            case TFieldKind::String:
-                TDataPacket::AppendEscaped(out, cell.Text());
-                break;
-            case TFieldKind::Integer: {
-                const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Integer());
-                out.append(num.data(), r.ptr);
-                break;
-            }
-            case TFieldKind::LargeInt: {
-                const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.LargeInt());
-                out.append(num.data(), r.ptr);
-                break;
-            }
-            case TFieldKind::Boolean:
-                out.append(cell.Boolean() ? "TRUE" : "FALSE");
-                break;
-            case TFieldKind::DateTime:
-                AppendPacketDate(out, cell.Float());
-                break;
-            case TFieldKind::Float: {
-                // The shortest text that reads back as the same double.
-                const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Float());
-                out.append(num.data(), r.ptr);
-                break;
-            }
-            }
-            out.push_back('"');
+    out.append("<ROW");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TDataTable::TCell& cell = row[i];
+        if (cell.IsNull()) {
+            continue;
         }
-        out.append("/>\n");
-        if (out.size() >= kChunk) {
-            drain(out);
+        out.push_back(' ');
+        out.append(fields[i].name);
+        out.append("=\"");
+        switch (fields[i].kind) {
+        case TFieldKind::String:
+            TDataPacket::AppendEscaped(out, cell.Text());
+            break;
+        case TFieldKind::Integer: {
+            const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Integer());
+            out.append(num.data(), r.ptr);
+            break;
         }
-    });
-    out.append("</ROWDATA></DATAPACKET>\n");
+        case TFieldKind::LargeInt: {
+            const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.LargeInt());
+            out.append(num.data(), r.ptr);
+            break;
+        }
+        case TFieldKind::Boolean:
+            out.append(cell.Boolean() ? "TRUE" : "FALSE");
+            break;
+        case TFieldKind::DateTime:
+            AppendPacketDate(out, cell.Float());
+            break;
+        case TFieldKind::Float: {
+            // The shortest text that reads back as the same double.
+            const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Float());
+            out.append(num.data(), r.ptr);
+            break;
+        }
+        }
+        out.push_back('"');
+    }
+    out.append("/>\n");
 }
 
 // Sets a field of the table's pending row from its packet text.
@@ -1088,7 +1088,10 @@ void TDataPacket::AppendEscaped(std::string& out, std::string_view value) {
 
 std::string TDataPacket::SaveToString(const TDataTable& table) {
     std::string out;
-    WritePacket(table, out, [](std::string&) {});
+    AppendPacketHeader(table, out);
+    table.ForEachRow(
+        [&](const TDataTable::TCell* row) { AppendPacketRow(table.Fields(), row, out); });
+    out.append(kPacketEnd);
     return out;
 }
 
@@ -1123,59 +1126,92 @@ bool TDataPacket::SaveToNewFile(const TDataTable& table, const std::filesystem::
 
 bool TDataPacket::WriteFile(const TDataTable& table, const std::filesystem::path& path,
                             bool replace) {
-    const std::filesystem::path temp = TemporaryName(path);
-    const auto fail = [&](const std::string& what) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EDataPacketError("Unable to write " + TFilePaths::ToText(path) + ": " + what);
-    };
-    {
-        TFilePtr file = OpenCFile(temp, "wb");
-        if (!file) {
-            fail(std::strerror(errno));
-        }
-        std::string buffer;
-        buffer.reserve(kChunk + kChunk / 4);
-        bool ok = true;
-        const auto drain = [&](std::string& out) {
-            ok = ok && std::fwrite(out.data(), 1, out.size(), file.get()) == out.size();
-            out.clear();
-        };
-        // The file is closed before it is removed: Windows removes no open file.
-        try {
-            WritePacket(table, buffer, drain);
-        } catch (const EDataPacketError& e) {
-            file.reset();
-            fail(e.what());
-        }
-        drain(buffer);
-        ok = ok && FlushToDisk(file.get());
-        if (!ok) {
-            const std::string why = std::strerror(errno);
-            file.reset();
-            fail(why);
-        }
-        if (std::fclose(file.release()) != 0) {
-            fail(std::strerror(errno));
-        }
+    TPacketWriter writer(table, path);
+    writer.Append(table);
+    return writer.Commit(path, replace);
+}
+
+TPacketWriter::TPacketWriter(const TDataTable& layout, const std::filesystem::path& path)
+    : path_(path), temporary_(TDataPacket::TemporaryName(path)), fields_(layout.Fields()) {
+    buffer_.reserve(kChunk + kChunk / 4);
+    try {
+        AppendPacketHeader(layout, buffer_);
+    } catch (const EDataPacketError& e) {
+        throw EDataPacketError("Unable to write " + TFilePaths::ToText(path_) + ": " + e.what());
     }
+    file_ = OpenCFile(temporary_, "wb");
+    if (!file_) {
+        Fail(std::strerror(errno));
+    }
+}
+
+TPacketWriter::~TPacketWriter() {
+    // The file is closed before it is removed: Windows removes no open file.
+    file_.reset();
+    if (!committed_) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+    }
+}
+
+void TPacketWriter::Fail(const std::string& why) {
+    file_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+    committed_ = true; // nothing is left to remove
+    throw EDataPacketError("Unable to write " + TFilePaths::ToText(path_) + ": " + why);
+}
+
+void TPacketWriter::Drain() {
+    if (!file_ || std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) {
+        Fail(file_ ? std::strerror(errno) : "the file is closed");
+    }
+    buffer_.clear();
+}
+
+void TPacketWriter::Append(const TDataTable& rows) {
+    if (closed_) {
+        throw EDataPacketError("Unable to write " + TFilePaths::ToText(path_) +
+                               ": the packet is complete");
+    }
+    rows.ForEachRow([&](const TDataTable::TCell* row) {
+        AppendPacketRow(fields_, row, buffer_);
+        if (buffer_.size() >= kChunk) {
+            Drain();
+        }
+    });
+    rowCount_ += static_cast<std::size_t>(rows.RecordCount());
+}
+
+bool TPacketWriter::Commit(const std::filesystem::path& path, bool replace) {
+    if (!closed_) {
+        buffer_.append(kPacketEnd);
+        Drain();
+        if (!FlushToDisk(file_.get())) {
+            Fail(std::strerror(errno));
+        }
+        if (std::fclose(file_.release()) != 0) {
+            Fail(std::strerror(errno));
+        }
+        closed_ = true;
+    }
+    path_ = path;
     if (replace) {
         std::error_code ec;
-        RenameReplacing(temp, path, ec);
+        RenameReplacing(temporary_, path, ec);
         if (ec) {
-            fail(ec.message());
+            Fail(ec.message());
         }
     } else {
-        const TClaim claim = RenameWithoutReplacing(temp, path);
+        const TClaim claim = RenameWithoutReplacing(temporary_, path);
         if (claim == TClaim::Taken) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
             return false;
         }
         if (claim == TClaim::Failed) {
-            fail(std::strerror(errno));
+            Fail(std::strerror(errno));
         }
     }
+    committed_ = true;
     // The new name itself lasts only once its folder is on the disk.
     FlushFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
     return true;

@@ -400,6 +400,14 @@ void TDataTable::CommitRow(TCell* cells) {
     eof_ = bof_ = false;
     ++version_;
     Changed(TTableChange::Data);
+    if (sink_ && rows_.size() >= sinkRows_) {
+        sink_(*this);
+    }
+}
+
+void TDataTable::SetAppendSink(std::size_t rows, std::function<void(TDataTable&)> sink) {
+    sinkRows_ = std::max<std::size_t>(rows, 1);
+    sink_ = std::move(sink);
 }
 
 void TDataTable::BeginRow() {

@@ -3,6 +3,7 @@
 #include "values/date_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -255,6 +256,11 @@ public:
     // Appends and posts a complete row of values (one per field), as Append+Post would.
     void AppendRow(std::vector<TFieldValue> values);
 
+    // Hands the table to `sink` whenever an appended row makes it hold `rows` rows, so that
+    // a writer can take the rows out as they come and empty the table; an empty sink ends
+    // that.
+    void SetAppendSink(std::size_t rows, std::function<void(TDataTable&)> sink);
+
 private:
     struct TRow {
         std::uint64_t id = 0;
@@ -328,6 +334,8 @@ private:
     mutable std::unique_ptr<TLocateIndex> locateIndex_;
 
     int disableCount_ = 0;
+    std::size_t sinkRows_ = 0;
+    std::function<void(TDataTable&)> sink_;
     std::optional<TTableChange> pendingChange_;
     bool changingAnnounced_ = false; // the held-back change was announced
     std::vector<ITableObserver*> observers_;

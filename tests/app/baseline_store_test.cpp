@@ -1,3 +1,4 @@
+#include "app/custom_items.h"
 #include "app/main_model.h"
 #include "base/progress.h"
 #include "model/data_packet.h"
@@ -77,6 +78,70 @@ TEST_F(BaselineStoreTest, CreatingCollectsFirstThenSavesAndLoads) {
     const auto captions = model->BaselineSelector(idEnvironmentVariables, selected);
     EXPECT_EQ(captions.size(), 2u);
     EXPECT_GE(selected, 0) << "the loaded baseline is selected";
+    for (const auto& entry : std::filesystem::directory_iterator(Baselines())) {
+        EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file stays";
+    }
+}
+
+// Unattended, a large folder item's baseline is written as the walk collects it; the file is
+// the one the window's way (collect everything, then save) writes. A name whose stored form
+// sorts before the walk's last row of a batch breaks the order after that batch has left: the
+// item is then collected again whole, and the file is still the same.
+TEST_F(BaselineStoreTest, ABaselineWrittenWhileCollectingIsTheFileOfTheCollectedTable) {
+    const auto folder = dir_ / "big";
+    std::filesystem::create_directories(folder / "sub");
+    // With "sub" and "sub/g", "x]" comes last in the second batch and "x\xff" first in the
+    // third, in the walk's order; its stored form "x\x{FF}" sorts before "x]".
+    const int files = 2 * static_cast<int>(TMainModel::kBaselineBatchRows) - 3;
+    for (int i = 0; i < files; ++i) {
+        std::ofstream(folder / ("f" + std::to_string(i))) << i;
+    }
+    std::ofstream(folder / "sub" / "g") << "g";
+    TCustomItemDefinition definition;
+    definition.name = "Big";
+    definition.folder = folder.string();
+    definition.subFolders = true;
+    TCustomItems::StoreCustomItem(definition);
+    TItem* item = model->LoadCustomItem("Big");
+    ASSERT_NE(item, nullptr);
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto latest = [&] {
+        model->ListBaselines(item->id);
+        return read(Baselines() / model->LatestBaselineNode(item->id)->file.fileName);
+    };
+    const auto collectedAgain = [&] {
+        const auto actions = LogActions();
+        return std::count_if(actions.begin(), actions.end(), [](const std::string& a) {
+            return a.find("Collecting Big again") != std::string::npos;
+        });
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored name sorts before the walk's" : "plain names");
+        if (stored) {
+            std::ofstream(folder / "x]") << "x";
+            std::ofstream(folder / "x\xff") << "x";
+        }
+        options.commandLineMode = false;
+        item->currentLoaded = false;
+        ASSERT_TRUE(model->CreateBaseline(item->id, nullptr));
+        const std::string whole = latest();
+        ASSERT_GT(whole.size(), 1u << 20);
+        const auto before = collectedAgain();
+
+        options.commandLineMode = true;
+        item->currentLoaded = false;
+        ASSERT_TRUE(model->CreateBaseline(item->id, nullptr));
+        EXPECT_EQ(latest(), whole);
+        EXPECT_EQ(collectedAgain() - before, stored ? 1 : 0);
+        const int rows = files + 2 + (stored ? 2 : 0);
+        EXPECT_EQ(model->View(item->id)->currentCount, " (" + std::to_string(rows) + ")");
+        if (!stored) {
+            EXPECT_FALSE(item->currentLoaded) << "the rows left memory";
+        }
+    }
     for (const auto& entry : std::filesystem::directory_iterator(Baselines())) {
         EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file stays";
     }
