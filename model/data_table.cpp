@@ -237,12 +237,12 @@ void* TDataTable::TArena::Allocate(std::size_t size, std::size_t align) {
     constexpr std::size_t kBlock = 256 * 1024;
     if (size > kBlock / 4) {
         // Large values get a block of their own; the current block stays in use.
-        blocks_.push_back(std::make_unique<std::byte[]>(size));
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
         return blocks_.back().get();
     }
     std::size_t offset = (used_ + align - 1) / align * align;
     if (current_ == nullptr || offset + size > capacity_) {
-        blocks_.push_back(std::make_unique<std::byte[]>(kBlock));
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlock));
         current_ = blocks_.back().get();
         capacity_ = kBlock;
         offset = 0;
