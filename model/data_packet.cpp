@@ -199,6 +199,18 @@ void AppendPacketRow(const std::vector<TFieldDef>& fields, const TDataTable::TCe
     out.append("/>\n");
 }
 
+// The whole text as an integer of the field's width; anything else is a fault.
+template <typename T>
+T ParseInteger(const TFieldDef& def, std::string_view text) {
+    T v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+        throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
+                               "' is not an integer");
+    }
+    return v;
+}
+
 // Sets a field of the table's pending row from its packet text.
 void SetRowField(TDataTable& table, int field, std::string_view text) {
     const TFieldDef& def = table.Field(field);
@@ -206,26 +218,12 @@ void SetRowField(TDataTable& table, int field, std::string_view text) {
     case TFieldKind::String:
         table.SetRowString(field, text);
         return;
-    case TFieldKind::Integer: {
-        std::int32_t v = 0;
-        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                   "' is not an integer");
-        }
-        table.SetRowInteger(field, v);
+    case TFieldKind::Integer:
+        table.SetRowInteger(field, ParseInteger<std::int32_t>(def, text));
         return;
-    }
-    case TFieldKind::LargeInt: {
-        std::int64_t v = 0;
-        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-            throw EDataPacketError("'" + std::string(text) + "' in field '" + def.name +
-                                   "' is not an integer");
-        }
-        table.SetRowLargeInt(field, v);
+    case TFieldKind::LargeInt:
+        table.SetRowLargeInt(field, ParseInteger<std::int64_t>(def, text));
         return;
-    }
     case TFieldKind::Boolean:
         if (TTextUtilities::SameText(text, "TRUE") || TTextUtilities::SameText(text, "FALSE")) {
             table.SetRowBoolean(field, TTextUtilities::SameText(text, "TRUE"));

@@ -46,6 +46,19 @@ const std::string kFields = "<FIELD attrname=\"name\" fieldtype=\"string\" WIDTH
                             "<FIELD attrname=\"ratio\" fieldtype=\"r8\"/>"
                             "<FIELD attrname=\"flag\" fieldtype=\"boolean\"/>";
 
+// The table a packet is loaded into: an earlier definition of a field with display properties
+// of its own, and an order, as a baseline table has before its file is read.
+TDataTable MakeTarget() {
+    TDataTable t("cdsTarget");
+    TFieldDef name = MakeField("name", TFieldKind::String, 20);
+    name.displayLabel = "Name";
+    name.displayWidth = 150;
+    t.AddField(name);
+    t.SetIndexFieldNames("name");
+    t.Open();
+    return t;
+}
+
 } // namespace
 
 TEST_F(DataPacketTest, RoundTripKeepsFieldsNullsEmptiesAndExactValues) {
@@ -266,13 +279,7 @@ TEST_F(DataPacketTest, ANewFileNeverReplacesOneOfTheSameName) {
 }
 
 TEST_F(DataPacketTest, PacketsWithoutDisplayPropertiesTakeThemFromTheTable) {
-    TDataTable target("cdsTarget");
-    TFieldDef name = MakeField("name", TFieldKind::String, 20);
-    name.displayLabel = "Name";
-    name.displayWidth = 150;
-    target.AddField(name);
-    target.SetIndexFieldNames("name");
-    target.Open();
+    TDataTable target = MakeTarget();
     TDataPacket::LoadFromString(
         target,
         Header(kFields) +
@@ -287,19 +294,6 @@ TEST_F(DataPacketTest, PacketsWithoutDisplayPropertiesTakeThemFromTheTable) {
 }
 
 namespace {
-
-// The table a packet is loaded into: an earlier definition of a field with display properties
-// of its own, and an order, as a baseline table has before its file is read.
-TDataTable MakeTarget() {
-    TDataTable t("cdsTarget");
-    TFieldDef name = MakeField("name", TFieldKind::String, 20);
-    name.displayLabel = "Name";
-    name.displayWidth = 150;
-    t.AddField(name);
-    t.SetIndexFieldNames("name");
-    t.Open();
-    return t;
-}
 
 // What a load left: the table, or the fault (and the table emptied).
 struct TOutcome {
