@@ -12,8 +12,13 @@ tests="$build/tests/driftscope_tests.exe"
 
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The Unix side of Wine (its trash, its menus) stays in the scratch folder; no display.
+# The Unix side of Wine (its trash, its menus) stays in the scratch folder; no display. A test
+# that points XDG_DATA_HOME at a Windows folder leaves Wine with the trash below HOME, which
+# Wine uses only when it exists: without one, the recycle bin deletes for good.
 export XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export HOME="$work/home"
+mkdir -p "$HOME/.local/share/Trash/files" "$HOME/.local/share/Trash/info" \
+    "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
     wineserver -k 2>/dev/null || true

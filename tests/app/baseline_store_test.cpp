@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace driftscope;
@@ -135,7 +136,11 @@ TEST_F(BaselineStoreTest, ABaselineWrittenWhileCollectingIsTheFileOfTheCollected
         item->currentLoaded = false;
         ASSERT_TRUE(model->CreateBaseline(item->id, nullptr));
         EXPECT_EQ(latest(), whole);
-        EXPECT_EQ(collectedAgain() - before, stored ? 1 : 0);
+        // Only a file system that keeps such bytes in names gives a name that needs storing.
+        const auto listing = realFiles->ListFolder(folder.string(), false);
+        const bool raw = std::any_of(listing.value.begin(), listing.value.end(),
+                                     [](const TFileEntry& e) { return !e.validName; });
+        EXPECT_EQ(collectedAgain() - before, raw ? 1 : 0);
         const int rows = files + 2 + (stored ? 2 : 0);
         EXPECT_EQ(model->View(item->id)->currentCount, " (" + std::to_string(rows) + ")");
         if (!stored) {
