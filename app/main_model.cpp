@@ -514,6 +514,10 @@ const TBaselineNode* TMainModel::LatestBaselineNode(std::int32_t id) {
     return choice;
 }
 
+std::string TMainModel::BaselineFileName(const TItem& item, TDateTime stamp) {
+    return item.name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
+}
+
 std::string TMainModel::NameBaseline(const TItem& item, const std::string& folder,
                                      const std::function<bool(const std::string&)>& claim) {
     // The name carries the time; a name another run took in the same millisecond is never
@@ -521,7 +525,7 @@ std::string TMainModel::NameBaseline(const TItem& item, const std::string& folde
     constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
     TDateTime stamp = TDateTimeUtilities::Now();
     for (int attempt = 0;; ++attempt, stamp += kMillisecond) {
-        std::string file = item.name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
+        std::string file = BaselineFileName(item, stamp);
         if (claim(folder + file)) {
             return file;
         }
@@ -539,8 +543,8 @@ TMainModel::TCollected TMainModel::CollectIntoBaseline(std::int32_t id, TProgres
     if (!TCollectSink::Takes(table)) {
         return RefreshItem(id, progress) ? TCollected::InTable : TCollected::Failed;
     }
-    const std::string start =
-        item.name + "_" + TDateTimeUtilities::FloatToText(TDateTimeUtilities::Now()) + ".xml";
+    // The temporary file is named after the start; the baseline takes its name at the end.
+    const std::string start = BaselineFileName(item, TDateTimeUtilities::Now());
     TCollectSink sink(table, TFilePaths::ToPath(folder + start));
     table.SetAppendSink(kBaselineBatchRows, [&sink](TDataTable& rows) { sink.Take(rows); });
     struct TSinkOff {
@@ -588,7 +592,7 @@ bool TMainModel::CreateBaseline(std::int32_t id, TProgress* progress) {
             Services().options != nullptr && Services().options->commandLineMode;
         const std::string folder = IncludeTrailingDelimiter(BaselinesFolder());
         std::string file;
-        TCollected collected = item->currentLoaded ? TCollected::InTable : TCollected::Failed;
+        TCollected collected = TCollected::InTable;
         // A baseline of a collection that did not finish would record rows as missing.
         if (!item->currentLoaded) {
             collected = unattended ? CollectIntoBaseline(id, progress, folder, file)

@@ -184,6 +184,8 @@ private:
     enum class TCollected { Failed, InTable, Written };
     TCollected CollectIntoBaseline(std::int32_t id, TProgress* progress, const std::string& folder,
                                    std::string& file);
+    // "<item name>_<stamp>.xml".
+    static std::string BaselineFileName(const TItem& item, TDateTime stamp);
     // Gives `claim` baseline paths stamped now, then a millisecond later, until it takes one;
     // the file name it took.
     static std::string NameBaseline(const TItem& item, const std::string& folder,
