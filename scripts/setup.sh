@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev
     python3
     python3-pyftpdlib
+    python3-openpyxl
+    fonts-urw-base35
 )
 
 missing=()
