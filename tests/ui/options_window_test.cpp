@@ -1,4 +1,5 @@
 #include "base/configuration.h"
+#include "base/theme_texts.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
 #include "ui/mainwindow/item_view.h"
@@ -217,8 +218,9 @@ private slots:
         QTest::mouseClick(dialog.ColorPanels()[0], Qt::LeftButton);
         QCOMPARE(dialog.ColorPanels()[0]->palette().color(QPalette::Window),
                  QColor(0x12, 0x34, 0x56));
-        // A scalable face the machine has, with the effects every face takes, so the dialog
-        // keeps them.
+        // A scalable face the machine has, with the effects every face takes. The dialog may
+        // resolve the face to another family or style, whichever fonts the machine has: what it
+        // returns is what the label and the theme must show.
         QString face;
         for (const QString& family : QFontDatabase::families()) {
             if (QFontDatabase::isSmoothlyScalable(family)) {
@@ -227,19 +229,28 @@ private slots:
             }
         }
         QVERIFY(!face.isEmpty());
-        WhenShown<QFontDialog>([face](QFontDialog* pick) {
+        QFont picked;
+        WhenShown<QFontDialog>([face, &picked](QFontDialog* pick) {
             QFont font(face, 11);
             font.setUnderline(true);
             font.setStrikeOut(true);
             pick->setCurrentFont(font);
+            picked = pick->currentFont();
             pick->accept();
         });
         QTest::mouseClick(dialog.FontLabels()[0], Qt::LeftButton);
-        QCOMPARE(dialog.FontLabels()[0]->text(), face + ", 11, [Underline,StrikeOut]");
+        QVERIFY(picked.underline() && picked.strikeOut() && picked.pointSize() > 0);
+        const TFont expected{picked.family().toStdString(),
+                             picked.pointSize(),
+                             picked.bold(),
+                             picked.italic(),
+                             true,
+                             true};
+        QCOMPARE(dialog.FontLabels()[0]->text(),
+                 QString::fromStdString(TThemeTexts::FontDescription(expected)));
         Click(dialog, "OK");
         QCOMPARE(fixture.options.themeData.navigationTreeColor, TColor{0x563412});
-        QVERIFY(fixture.options.themeData.navigationTreeFont ==
-                (TFont{face.toStdString(), 11, false, false, true, true}));
+        QVERIFY(fixture.options.themeData.navigationTreeFont == expected);
         const auto stored = fixture.registry.ReadValue(
             TRootKey::CurrentUser, "Software\\Driftscope\\themes\\Dark", "navigationTreeColor");
         QCOMPARE(stored.value.AsDword(), 0x563412u);
