@@ -434,13 +434,55 @@ bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantine
     }
 }
 
+std::string TQuarantine::DeleteQuestion(const std::vector<std::string>& fileNames,
+                                        TQuarantineForm form) {
+    IFileSystem& files = Services().Files();
+    std::vector<std::string> servers;
+    for (const std::string& name : fileNames) {
+        const TResult<std::string> text = files.ReadFile(QuarantineFolder() + name);
+        const std::string server = text.Ok() ? ServerPath(text.value, form) : std::string();
+        if (!server.empty() && files.FileExists(server)) {
+            servers.push_back(server);
+        }
+    }
+    // A long selection names the first few files and counts the others.
+    constexpr std::size_t kNamed = 10;
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+            text += "\r\n" + names[i];
+        }
+        if (names.size() > kNamed) {
+            text += "\r\n... and " + std::to_string(names.size() - kNamed) + " more";
+        }
+        return text;
+    };
+    if (servers.empty()) {
+        return (fileNames.size() == 1 ? std::string("Delete this quarantine file?\r\n")
+                                      : "Delete these " + std::to_string(fileNames.size()) +
+                                            " quarantine files?\r\n") +
+               list(fileNames) + "\r\n\r\nThe browser object" +
+               (fileNames.size() == 1 ? " " : "s ") + "can then no longer be restored.";
+    }
+    return (servers.size() == 1 ? std::string("Delete this program file for good?\r\n")
+                                : "Delete these " + std::to_string(servers.size()) +
+                                      " program files for good?\r\n") +
+           list(servers) +
+           (servers.size() == 1
+                ? "\r\n\r\nIt is deleted at once, not moved to the recycle bin, and cannot be "
+                  "restored."
+                : "\r\n\r\nThey are deleted at once, not moved to the recycle bin, and cannot "
+                  "be restored.") +
+           " The quarantine files of the selected objects go as well.";
+}
+
 bool TQuarantine::Delete(const std::vector<std::string>& fileNames, TQuarantineForm form,
                          const std::function<void()>& started) {
     try {
         if (fileNames.empty()) {
             return false;
         }
-        if (TMessageDialog::ShowMessageDialog("Delete selected quarantined item(s)?",
+        if (TMessageDialog::ShowMessageDialog(DeleteQuestion(fileNames, form),
                                               TMsgKind::Confirmation, mbYes | mbNo,
                                               mrYes) != mrYes) {
             return false;

@@ -62,6 +62,11 @@ public:
     static bool Restore(const std::vector<std::string>& fileNames,
                         TQuarantineForm form = NativeForm(),
                         const std::function<void()>& started = {});
+    // The question Delete asks: the program files that exist are named, with the warning
+    // that they are deleted at once and cannot be restored; without any, the quarantine
+    // files are named.
+    static std::string DeleteQuestion(const std::vector<std::string>& fileNames,
+                                      TQuarantineForm form = NativeForm());
     static bool Delete(const std::vector<std::string>& fileNames,
                        TQuarantineForm form = NativeForm(),
                        const std::function<void()>& started = {});

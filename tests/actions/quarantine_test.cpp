@@ -264,6 +264,63 @@ TEST_F(QuarantineTest, DeleteRemovesTheServerAndTheQuarantineFile) {
               std::vector<std::string>{"Browser Toolbars_{C}.bat"});
 }
 
+TEST_F(QuarantineTest, DeleteNamesTheProgramFilesAndWarnsTheyCannotBeRestored) {
+    const std::string server = MakeFile("helper.dll");
+    const std::string other = MakeFile("other helper.dll");
+    std::filesystem::create_directories(options.folders.quarantine);
+    const auto write = [&](const std::string& id, const std::string& location) {
+        const std::string name = "Browser Toolbars_" + id + ".bat";
+        std::ofstream(Quarantined(name), std::ios::binary) << TQuarantine::FileText(
+            id, "n", location, location, "", TQuarantineForm::WindowsBatch);
+        return name;
+    };
+    const std::string one = write("{A}", server);
+    const std::string two = write("{B}", other);
+    const std::string gone = write("{C}", "/no/such/server.dll");
+    struct Case {
+        std::vector<std::string> files;
+        std::string question;
+    };
+    const Case cases[] = {
+        {{one},
+         "Delete this program file for good?\r\n" + server +
+             "\r\n\r\nIt is deleted at once, not moved to the recycle bin, and cannot be "
+             "restored. The quarantine files of the selected objects go as well."},
+        {{one, gone, two},
+         "Delete these 2 program files for good?\r\n" + server + "\r\n" + other +
+             "\r\n\r\nThey are deleted at once, not moved to the recycle bin, and cannot be "
+             "restored. The quarantine files of the selected objects go as well."},
+        // Only the quarantine file is left to delete: it is named instead.
+        {{gone},
+         "Delete this quarantine file?\r\n" + gone +
+             "\r\n\r\nThe browser object can then no longer be restored."},
+    };
+    for (const Case& c : cases) {
+        // No keeps every file.
+        ui.shown.clear();
+        ui.answers = {{mrNo, false}};
+        EXPECT_FALSE(TQuarantine::Delete(c.files, TQuarantineForm::WindowsBatch));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, c.question);
+        EXPECT_EQ(ui.shown[0].kind, TMsgKind::Confirmation);
+        EXPECT_EQ(ui.shown[0].buttons, mbYes | mbNo);
+        for (const std::string& kept : {server, other}) {
+            EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+        }
+        for (const std::string& name : c.files) {
+            EXPECT_TRUE(std::filesystem::exists(Quarantined(name))) << name;
+        }
+    }
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(write("{M" + std::to_string(i) + "}", "/no/such/server.dll"));
+    }
+    const std::string listed = TQuarantine::DeleteQuestion(many, TQuarantineForm::WindowsBatch);
+    EXPECT_NE(listed.find(many[9]), std::string::npos);
+    EXPECT_EQ(listed.find(many[10]), std::string::npos);
+    EXPECT_NE(listed.find("\r\n... and 2 more\r\n"), std::string::npos);
+}
+
 TEST_F(QuarantineTest, WithInternetExplorerRunningOnlyTheMessageComes) {
     processes.processes = {{7, "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE"}};
     Register(*registry, idBrowserHelperObjects, "{W1}", "One", MakeFile("one.dll"));

@@ -1,10 +1,13 @@
-// Draws the message, progress, error, splash, log and welcome windows into PNG files (run by
-// scripts/draw_window.sh under a virtual display).
+// Draws the message, progress, error, splash, log and welcome windows, the registry
+// editor's value dialog and delete questions and the quarantine's delete question into PNG
+// files (run by scripts/draw_window.sh under a virtual display).
+#include "actions/quarantine.h"
 #include "base/application_log.h"
 #include "base/options.h"
 #include "base/services.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
+#include "platform/file_system.h"
 #include "ui/application/user_interface.h"
 #include "ui/dialogs/exception_window.h"
 #include "ui/dialogs/log_window.h"
@@ -12,13 +15,19 @@
 #include "ui/dialogs/progress_window.h"
 #include "ui/dialogs/splash_window.h"
 #include "ui/dialogs/welcome_window.h"
+#include "ui/regedit/registry_editor.h"
+#include "ui/regedit/value_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 
 using namespace driftscope;
 
@@ -55,6 +64,8 @@ int main(int argc, char** argv) {
     services.registry = &registry;
     services.system = &facts;
     services.ui = &ui;
+    const std::unique_ptr<IFileSystem> files = CreateSystemFileSystem();
+    services.fileSystem = files.get();
     TServicesScope scope(services);
 
     TMessageRequest question;
@@ -114,5 +125,56 @@ int main(int argc, char** argv) {
 
     TfrmWelcome welcome;
     Save(welcome, folder, "welcome");
+
+    // The registry editor: a multiple string in its editor and the two delete questions.
+    registry.WriteValue(TRootKey::CurrentUser, "Software\\Vendor\\Tool",
+                        TRegValue::FromMultiString(
+                            "SearchPaths", {"/opt/tool/lib", "", "  /srv/shared tools ", ""}));
+    registry.WriteValue(TRootKey::CurrentUser, "Software\\Vendor\\Tool\\Plugins",
+                        TRegValue::FromDword("count", 2));
+    registry.WriteValue(TRootKey::CurrentUser, "Software\\Vendor\\Tool\\Plugins\\Spell",
+                        TRegValue::FromString("path", "/opt/tool/spell.so"));
+    TfrmRegistryEditor editor(registry);
+    editor.OpenAt("HKEY_CURRENT_USER\\Software\\Vendor\\Tool");
+    const TRegValue paths =
+        registry.ReadValue(TRootKey::CurrentUser, "Software\\Vendor\\Tool", "SearchPaths").value;
+    TfrmEditValue multi(&editor, "Edit REG_MULTI_SZ", paths.name, paths.kind,
+                        TfrmRegistryEditor::DataText(paths), false);
+    Save(multi, folder, "regedit-multi-string");
+    multi.hide();
+    const std::unique_ptr<QMessageBox> value(editor.Question(
+        "Confirm Value Delete",
+        TfrmRegistryEditor::DeleteValueQuestion("SearchPaths", editor.CurrentKey())));
+    Save(*value, folder, "regedit-delete-value");
+    value->hide();
+    const std::unique_ptr<QMessageBox> key(editor.Question(
+        "Confirm Key Delete",
+        TfrmRegistryEditor::DeleteKeyQuestion(
+            editor.CurrentKey(),
+            TRegistryEdit::CountKey(registry, TRootKey::CurrentUser, "Software\\Vendor\\Tool")
+                .value)));
+    Save(*key, folder, "regedit-delete-key");
+    key->hide();
+
+    // The quarantine's Delete question on a quarantined helper object whose server exists.
+    QTemporaryDir scratch;
+    const std::filesystem::path base(scratch.path().toStdString());
+    options.folders.quarantine = (base / "quarantine").string();
+    std::filesystem::create_directories(options.folders.quarantine);
+    const std::string server = (base / "libsearch.so").string();
+    std::ofstream(server) << "server";
+    const TQuarantineForm form = TQuarantine::NativeForm();
+    const std::string id = "{0A1B2C3D-1111-4E5F-8A9B-0C1D2E3F4A5B}";
+    const std::string name = TQuarantine::FileName("Browser Helper Objects", id, form);
+    const std::string script = (std::filesystem::path(options.folders.quarantine) / name).string();
+    std::ofstream(script, std::ios::binary) << TQuarantine::FileText(
+        id, "Search Assistant", server, server, TQuarantine::RegistrationFile(script), form);
+    TMessageRequest removal;
+    removal.text = TQuarantine::DeleteQuestion({name}, form);
+    removal.kind = TMsgKind::Confirmation;
+    removal.buttons = mbYes | mbNo;
+    removal.defaultResult = mrYes;
+    TfrmMessage quarantine(removal);
+    Save(quarantine, folder, "quarantine-delete");
     return 0;
 }

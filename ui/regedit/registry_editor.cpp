@@ -1,14 +1,19 @@
 #include "ui/regedit/registry_editor.h"
 
 #include "platform/file_paths.h"
+#include "platform/registry_edit.h"
 #include "platform/registry_file.h"
+#include "ui/regedit/value_window.h"
 #include "values/text_utilities.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
@@ -85,69 +90,90 @@ TfrmRegistryEditor::TfrmRegistryEditor(IRegistry& registry, QWidget* parent)
     connect(keys_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) { Fill(n); });
     connect(keys_, &QTreeWidget::currentItemChanged, this, [this] { ShowValues(); });
     connect(values_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        const std::string name = values_->item(row, 0)->data(kPathRole).toString().toStdString();
-        const auto kind = static_cast<TRegKind>(values_->item(row, 1)->data(kPathRole).toUInt());
-        const QString data = values_->item(row, 2)->text();
-        bool ok = false;
-        const QString text =
-            kind == TRegKind::MultiString
-                ? QInputDialog::getMultiLineText(this, "Edit Value", QString::fromStdString(name),
-                                                 data.split(" ").join("\n"), &ok)
-                : QInputDialog::getText(this, "Edit Value", QString::fromStdString(name),
-                                        QLineEdit::Normal, data, &ok);
-        if (ok) {
-            SetValue(name, kind, text.toStdString());
-        }
+        EditValue(values_->item(row, 0)->data(kPathRole).toString().toStdString());
     });
     BuildCommands();
+    connect(keys_, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommands(); });
+    connect(values_, &QTableWidget::currentCellChanged, this, [this] { UpdateCommands(); });
+    UpdateCommands();
+}
+
+QAction* TfrmRegistryEditor::AddCommand(const char* objectName, const QString& text,
+                                        QKeySequence shortcut, QWidget* owner,
+                                        std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(objectName);
+    action->setShortcut(shortcut);
+    // F2 and Del act on the tree or on the values, whichever has the focus.
+    action->setShortcutContext(owner != nullptr ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    (owner != nullptr ? owner : static_cast<QWidget*>(this))->addAction(action);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return action;
 }
 
 void TfrmRegistryEditor::BuildCommands() {
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&Import...", this, [this] {
+    QAction* import = AddCommand("actImport", "&Import...", {}, nullptr, [this] {
         const QString name =
             QFileDialog::getOpenFileName(this, "Import", {}, "Registry files (*.reg)");
         if (!name.isEmpty()) {
             ImportFile(name.toStdString());
         }
     });
-    file->addAction("&Export...", this, [this] {
+    export_ = AddCommand("actExport", "&Export...", {}, nullptr, [this] {
         const QString name =
             QFileDialog::getSaveFileName(this, "Export", {}, "Registry files (*.reg)");
         if (!name.isEmpty()) {
             ExportKey(name.toStdString());
         }
     });
-    file->addSeparator();
-    file->addAction("E&xit", this, &QWidget::close);
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    QMenu* add = edit->addMenu("&New");
-    add->addAction("&Key", this, [this] {
+    QAction* exit = AddCommand("actExit", "E&xit", {}, nullptr, [this] { close(); });
+
+    auto* add = new QMenu("&New", this);
+    add->addAction(AddCommand("actNewKey", "&Key", {}, nullptr, [this] {
         bool ok = false;
         const QString name =
             QInputDialog::getText(this, "New Key", "Name:", QLineEdit::Normal, "New Key #1", &ok);
         if (ok) {
             AddKey(name.toStdString());
         }
-    });
+    }));
+    add->addSeparator();
     for (const TRegKind kind : {TRegKind::String, TRegKind::Binary, TRegKind::Dword,
                                 TRegKind::Qword, TRegKind::MultiString, TRegKind::ExpandString}) {
-        add->addAction(KindName(kind) + " Value", this, [this, kind] {
+        const QString name = "actNew" + KindName(kind);
+        add->addAction(AddCommand(name.toLatin1().constData(), KindName(kind) + " Value", {},
+                                  nullptr, [this, kind] { NewValue(kind); }));
+    }
+    newMenu_ = add->menuAction();
+    modify_ = AddCommand("actModify", "&Modify...", QKeySequence(Qt::Key_Return), values_,
+                         [this] { EditValue(SelectedValue()); });
+    deleteValue_ = AddCommand("actDeleteValue", "&Delete Value", QKeySequence::Delete, values_,
+                              [this] { DeleteValue(SelectedValue()); });
+    renameValue_ =
+        AddCommand("actRenameValue", "&Rename Value", QKeySequence(Qt::Key_F2), values_, [this] {
+            const std::string from = SelectedValue();
             bool ok = false;
-            const QString name = QInputDialog::getText(
-                this, "New Value", "Name:", QLineEdit::Normal, "New Value #1", &ok);
-            if (!ok) {
-                return;
-            }
-            const QString data =
-                QInputDialog::getText(this, "New Value", "Data:", QLineEdit::Normal, {}, &ok);
+            const QString to =
+                QInputDialog::getText(this, "Rename Value", "Name:", QLineEdit::Normal,
+                                      QString::fromStdString(from), &ok);
             if (ok) {
-                SetValue(name.toStdString(), kind, data.toStdString());
+                RenameValue(from, to.toStdString());
             }
         });
-    }
-    edit->addSeparator();
-    QAction* find = edit->addAction("&Find...", this, [this] {
+    deleteKey_ = AddCommand("actDeleteKey", "Delete &Key", QKeySequence::Delete, keys_,
+                            [this] { DeleteKey(); });
+    renameKey_ = AddCommand("actRenameKey", "Rena&me Key", QKeySequence(Qt::Key_F2), keys_, [this] {
+        const QTreeWidgetItem* node = keys_->currentItem();
+        bool ok = false;
+        const QString to = QInputDialog::getText(this, "Rename Key", "Name:", QLineEdit::Normal,
+                                                 node != nullptr ? node->text(0) : QString(), &ok);
+        if (ok) {
+            RenameKey(to.toStdString());
+        }
+    });
+    copyKey_ =
+        AddCommand("actCopyKeyName", "&Copy Key Name", {}, nullptr, [this] { CopyKeyName(); });
+    QAction* find = AddCommand("actFind", "&Find...", QKeySequence::Find, nullptr, [this] {
         bool ok = false;
         const QString text = QInputDialog::getText(this, "Find", "Find what:", QLineEdit::Normal,
                                                    QString::fromStdString(lastFind_), &ok);
@@ -155,27 +181,68 @@ void TfrmRegistryEditor::BuildCommands() {
             Find(text.toStdString());
         }
     });
-    find->setShortcut(QKeySequence::Find);
-    QAction* next = edit->addAction("Find &Next", this, [this] { Find(lastFind_); });
-    next->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* next = AddCommand("actFindNext", "Find &Next", QKeySequence(Qt::Key_F3), nullptr,
+                               [this] { Find(lastFind_); });
+    QAction* refresh = AddCommand("actRefresh", "&Refresh", QKeySequence(Qt::Key_F5), nullptr,
+                                  [this] { Refresh(); });
+
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addActions({import, export_});
+    file->addSeparator();
+    file->addAction(exit);
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction(modify_);
     edit->addSeparator();
-    edit->addAction("&Rename Value", this, [this] {
-        const std::string from = SelectedValue();
-        bool ok = false;
-        const QString to = QInputDialog::getText(this, "Rename Value", "Name:", QLineEdit::Normal,
-                                                 QString::fromStdString(from), &ok);
-        if (ok) {
-            RenameValue(from, to.toStdString());
-        }
+    edit->addAction(newMenu_);
+    edit->addSeparator();
+    edit->addActions({deleteValue_, renameValue_, deleteKey_, renameKey_});
+    edit->addSeparator();
+    edit->addAction(copyKey_);
+    edit->addSeparator();
+    edit->addActions({find, next});
+    QMenu* view = menuBar()->addMenu("&View");
+    view->addAction(refresh);
+
+    // The right-click menus: the key's commands on the tree, the value's on the list.
+    keys_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(keys_, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(newMenu_);
+        menu.addAction(find);
+        menu.addSeparator();
+        menu.addActions({deleteKey_, renameKey_});
+        menu.addSeparator();
+        menu.addActions({export_, copyKey_, refresh});
+        menu.exec(keys_->viewport()->mapToGlobal(at));
     });
-    edit->addAction("&Delete Value", this, [this] { DeleteValue(SelectedValue()); });
-    edit->addAction("Delete &Key", this, [this] {
-        if (QMessageBox::question(this, "Delete Key",
-                                  "Delete " + QString::fromStdString(CurrentKey()) +
-                                      " with all its subkeys and values?") == QMessageBox::Yes) {
-            DeleteKey();
+    values_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(values_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        if (values_->itemAt(at) != nullptr) {
+            menu.addAction(modify_);
+            menu.addSeparator();
+            menu.addActions({deleteValue_, renameValue_});
+        } else {
+            menu.addAction(newMenu_);
         }
+        menu.exec(values_->viewport()->mapToGlobal(at));
     });
+}
+
+void TfrmRegistryEditor::UpdateCommands() {
+    TRootKey root{};
+    std::string path;
+    const bool key = SplitCurrent(root, path);
+    const bool value = key && values_->currentRow() >= 0;
+    for (QAction* action : {newMenu_, export_, copyKey_}) {
+        action->setEnabled(key);
+    }
+    // A root stays as it is.
+    deleteKey_->setEnabled(key && !path.empty());
+    renameKey_->setEnabled(key && !path.empty());
+    for (QAction* action : {modify_, deleteValue_, renameValue_}) {
+        action->setEnabled(value);
+    }
 }
 
 QString TfrmRegistryEditor::KindName(TRegKind kind) {
@@ -202,13 +269,8 @@ std::string TfrmRegistryEditor::DataText(const TRegValue& value) {
     case TRegKind::String:
     case TRegKind::ExpandString:
         return value.AsString();
-    case TRegKind::MultiString: {
-        std::string text;
-        for (const std::string& line : value.AsMultiString()) {
-            text += (text.empty() ? "" : "\n") + line;
-        }
-        return text;
-    }
+    case TRegKind::MultiString:
+        return TRegistryEdit::MultiStringText(TRegistryEdit::MultiStrings(value));
     case TRegKind::Dword:
         return std::to_string(value.AsDword());
     case TRegKind::Qword:
@@ -233,15 +295,9 @@ bool TfrmRegistryEditor::ValueFromText(const std::string& name, TRegKind kind,
         case TRegKind::ExpandString:
             value = TRegValue::FromString(name, text, kind);
             return true;
-        case TRegKind::MultiString: {
-            std::vector<std::string> lines;
-            std::istringstream in(text);
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-            value = TRegValue::FromMultiString(name, lines);
+        case TRegKind::MultiString:
+            value = TRegValue::FromMultiString(name, TRegistryEdit::MultiStringLines(text));
             return true;
-        }
         case TRegKind::Dword:
         case TRegKind::Qword: {
             std::size_t used = 0;
@@ -411,10 +467,62 @@ bool TfrmRegistryEditor::SetValue(const std::string& name, TRegKind kind, const 
     return ok;
 }
 
+bool TfrmRegistryEditor::CreateValue(const std::string& name, TRegKind kind,
+                                     const std::string& text) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return false;
+    }
+    const auto taken = registry_.ReadValue(root, path, name);
+    if (taken.Ok()) {
+        QMessageBox::warning(this, "Registry Editor",
+                             "Cannot create the value " + QString::fromStdString(name) +
+                                 ": a value of that name exists already.");
+        return false;
+    }
+    if (taken.status != TRegStatus::NotFound) {
+        return Check({taken.status, taken.message});
+    }
+    return SetValue(name, kind, text);
+}
+
+QMessageBox* TfrmRegistryEditor::Question(const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName("msgConfirm");
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+QString TfrmRegistryEditor::DeleteValueQuestion(const std::string& name, const std::string& key) {
+    const QString shown =
+        name.empty() ? QString("(Default)") : "\"" + QString::fromStdString(name) + "\"";
+    return "Delete the value " + shown + " of the key " + QString::fromStdString(key) +
+           "?\n\nThe value cannot be restored.";
+}
+
+QString TfrmRegistryEditor::DeleteKeyQuestion(const std::string& key, const TKeyCounts& counts) {
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return n == 0   ? QString("no ") + many
+               : n == 1 ? QString("1 ") + one
+                        : QString::number(n) + " " + many;
+    };
+    return "Delete the key " + QString::fromStdString(key) + " with " +
+           count(counts.subkeys, "subkey", "subkeys") + " and " +
+           count(counts.values, "value", "values") +
+           "?\n\nThe key and everything in it cannot be restored.";
+}
+
 bool TfrmRegistryEditor::DeleteValue(const std::string& name) {
     TRootKey root{};
     std::string path;
     if (!SplitCurrent(root, path)) {
+        return false;
+    }
+    const std::unique_ptr<QMessageBox> box(
+        Question("Confirm Value Delete", DeleteValueQuestion(name, CurrentKey())));
+    if (box->exec() != QMessageBox::Yes) {
         return false;
     }
     const bool ok = Check(registry_.DeleteValue(root, path, name));
@@ -428,23 +536,7 @@ bool TfrmRegistryEditor::RenameValue(const std::string& from, const std::string&
     if (!SplitCurrent(root, path) || from == to) {
         return false;
     }
-    const auto value = registry_.ReadValue(root, path, from);
-    if (!Check({value.status, value.message})) {
-        return false;
-    }
-    const auto taken = registry_.ReadValue(root, path, to);
-    if (taken.Ok()) {
-        QMessageBox::warning(this, "Registry Editor",
-                             "A value named " + QString::fromStdString(to) + " exists already.");
-        return false;
-    }
-    TRegValue renamed = value.value;
-    renamed.name = to;
-    TRegChange write{TRegChange::Op::SetValue, root, path, renamed};
-    TRegValue old;
-    old.name = from;
-    TRegChange remove{TRegChange::Op::DeleteValue, root, path, old};
-    const bool ok = Check(registry_.Apply({write, remove}));
+    const bool ok = Check(TRegistryEdit::RenameValue(registry_, root, path, from, to));
     ShowValues();
     return ok;
 }
@@ -459,9 +551,7 @@ bool TfrmRegistryEditor::AddKey(const std::string& name) {
     if (!Check(registry_.CreateKey(root, path.empty() ? name : path + "\\" + name))) {
         return false;
     }
-    QTreeWidgetItem* node = keys_->currentItem();
-    node->setData(0, kFilledRole, false);
-    Fill(node);
+    Reload(keys_->currentItem());
     OpenAt(key + "\\" + name);
     return true;
 }
@@ -471,6 +561,15 @@ bool TfrmRegistryEditor::DeleteKey() {
     std::string path;
     if (!SplitCurrent(root, path) || path.empty()) {
         return false; // a root stays
+    }
+    const auto counts = TRegistryEdit::CountKey(registry_, root, path);
+    if (!Check({counts.status, counts.message})) {
+        return false;
+    }
+    const std::unique_ptr<QMessageBox> box(
+        Question("Confirm Key Delete", DeleteKeyQuestion(CurrentKey(), counts.value)));
+    if (box->exec() != QMessageBox::Yes) {
+        return false;
     }
     if (!Check(registry_.DeleteKey(root, path))) {
         return false;
@@ -482,20 +581,102 @@ bool TfrmRegistryEditor::DeleteKey() {
     return true;
 }
 
+bool TfrmRegistryEditor::RenameKey(const std::string& name) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path) || path.empty()) {
+        return false; // a root keeps its name
+    }
+    if (!Check(TRegistryEdit::RenameKey(registry_, root, path, name))) {
+        return false;
+    }
+    const std::string key = CurrentKey();
+    QTreeWidgetItem* parent = keys_->currentItem()->parent();
+    keys_->setCurrentItem(parent);
+    Reload(parent);
+    OpenAt(key.substr(0, key.rfind('\\') + 1) + name);
+    return true;
+}
+
+void TfrmRegistryEditor::Reload(QTreeWidgetItem* node) {
+    node->setData(0, kFilledRole, false);
+    qDeleteAll(node->takeChildren());
+    new QTreeWidgetItem(node); // filled when opened
+    if (node->isExpanded()) {
+        Fill(node);
+    }
+}
+
+void TfrmRegistryEditor::Refresh() {
+    const std::string key = CurrentKey();
+    QTreeWidgetItem* computer = keys_->topLevelItem(0);
+    keys_->setCurrentItem(computer);
+    for (int i = 0; i < computer->childCount(); ++i) {
+        QTreeWidgetItem* rootNode = computer->child(i);
+        rootNode->setExpanded(false);
+        Reload(rootNode);
+    }
+    OpenAt(key);
+    ShowValues();
+}
+
+void TfrmRegistryEditor::CopyKeyName() {
+    const std::string key = CurrentKey();
+    if (!key.empty()) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(key));
+    }
+}
+
+void TfrmRegistryEditor::EditValue(const std::string& name) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return;
+    }
+    // The data comes from the store: the list shows multiple strings on one line.
+    const auto value = registry_.ReadValue(root, path, name);
+    if (!Check({value.status, value.message})) {
+        return;
+    }
+    if (value.value.kind == TRegKind::MultiString) {
+        for (const std::string& line : TRegistryEdit::MultiStrings(value.value)) {
+            if (line.find_first_of("\r\n") != std::string::npos) {
+                QMessageBox::warning(this, "Registry Editor",
+                                     "A string of this value holds a line break, which the "
+                                     "editor of one string per line cannot keep.");
+                return;
+            }
+        }
+    }
+    TfrmEditValue dialog(this, "Edit " + KindName(value.value.kind), name, value.value.kind,
+                         DataText(value.value), false);
+    if (dialog.exec() == QDialog::Accepted) {
+        SetValue(name, value.value.kind, dialog.Text());
+    }
+}
+
+void TfrmRegistryEditor::NewValue(TRegKind kind) {
+    TRootKey root{};
+    std::string path;
+    if (!SplitCurrent(root, path)) {
+        return;
+    }
+    // A free name to start from, as the tree's new keys have.
+    std::string name;
+    for (int n = 1; name.empty() || registry_.ReadValue(root, path, name).Ok(); ++n) {
+        name = "New Value #" + std::to_string(n);
+    }
+    TfrmEditValue dialog(this, "New " + KindName(kind), name, kind, {}, true);
+    if (dialog.exec() == QDialog::Accepted) {
+        CreateValue(dialog.Name(), kind, dialog.Text());
+    }
+}
+
 bool TfrmRegistryEditor::ImportFile(const std::string& file) {
     try {
         const std::vector<TRegChange> changes = TRegFile::ParseFile(TFilePaths::ToPath(file));
         const bool ok = Check(registry_.Apply(changes));
-        const std::string key = CurrentKey();
-        QTreeWidgetItem* computer = keys_->topLevelItem(0);
-        for (int i = 0; i < computer->childCount(); ++i) {
-            QTreeWidgetItem* rootNode = computer->child(i);
-            rootNode->setData(0, kFilledRole, false);
-            qDeleteAll(rootNode->takeChildren());
-            new QTreeWidgetItem(rootNode);
-        }
-        OpenAt(key);
-        ShowValues();
+        Refresh();
         return ok;
     } catch (const std::exception& error) {
         QMessageBox::warning(this, "Registry Editor",
