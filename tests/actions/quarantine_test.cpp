@@ -283,16 +283,16 @@ TEST_F(QuarantineTest, DeleteNamesTheProgramFilesAndWarnsTheyCannotBeRestored) {
     };
     const Case cases[] = {
         {{one},
-         "Delete this program file for good?\r\n" + server +
+         "Delete this program file for good?\r\n\r\n" + server +
              "\r\n\r\nIt is deleted at once, not moved to the recycle bin, and cannot be "
              "restored. The quarantine files of the selected objects go as well."},
         {{one, gone, two},
-         "Delete these 2 program files for good?\r\n" + server + "\r\n" + other +
+         "Delete these 2 program files for good?\r\n\r\n" + server + "\r\n" + other +
              "\r\n\r\nThey are deleted at once, not moved to the recycle bin, and cannot be "
              "restored. The quarantine files of the selected objects go as well."},
         // Only the quarantine file is left to delete: it is named instead.
         {{gone},
-         "Delete this quarantine file?\r\n" + gone +
+         "Delete this quarantine file?\r\n\r\n" + gone +
              "\r\n\r\nThe browser object can then no longer be restored."},
     };
     for (const Case& c : cases) {

@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     const TRegValue paths =
         registry.ReadValue(TRootKey::CurrentUser, "Software\\Vendor\\Tool", "SearchPaths").value;
     TfrmEditValue multi(&editor, "Edit REG_MULTI_SZ", paths.name, paths.kind,
+                        TfrmRegistryEditor::KindName(paths.kind),
                         TfrmRegistryEditor::DataText(paths), false);
     Save(multi, folder, "regedit-multi-string");
     multi.hide();

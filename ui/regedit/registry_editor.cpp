@@ -649,7 +649,7 @@ void TfrmRegistryEditor::EditValue(const std::string& name) {
         }
     }
     TfrmEditValue dialog(this, "Edit " + KindName(value.value.kind), name, value.value.kind,
-                         DataText(value.value), false);
+                         KindName(value.value.kind), DataText(value.value), false);
     if (dialog.exec() == QDialog::Accepted) {
         SetValue(name, value.value.kind, dialog.Text());
     }
@@ -666,7 +666,7 @@ void TfrmRegistryEditor::NewValue(TRegKind kind) {
     for (int n = 1; name.empty() || registry_.ReadValue(root, path, name).Ok(); ++n) {
         name = "New Value #" + std::to_string(n);
     }
-    TfrmEditValue dialog(this, "New " + KindName(kind), name, kind, {}, true);
+    TfrmEditValue dialog(this, "New " + KindName(kind), name, kind, KindName(kind), {}, true);
     if (dialog.exec() == QDialog::Accepted) {
         CreateValue(dialog.Name(), kind, dialog.Text());
     }

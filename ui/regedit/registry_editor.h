@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/registry_edit.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <functional>

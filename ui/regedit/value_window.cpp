@@ -1,7 +1,5 @@
 #include "ui/regedit/value_window.h"
 
-#include "ui/regedit/registry_editor.h"
-
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -14,7 +12,8 @@
 namespace driftscope {
 
 TfrmEditValue::TfrmEditValue(QWidget* parent, const QString& title, const std::string& name,
-                             TRegKind kind, const std::string& text, bool newValue)
+                             TRegKind kind, const QString& kindName, const std::string& text,
+                             bool newValue)
     : QDialog(parent) {
     setObjectName("frmEditValue");
     setWindowTitle(title);
@@ -25,7 +24,7 @@ TfrmEditValue::TfrmEditValue(QWidget* parent, const QString& title, const std::s
     // An existing value is renamed with Rename, so that the rename's checks apply.
     name_->setReadOnly(!newValue);
     form->addRow("Value name:", name_);
-    form->addRow("Type:", new QLabel(TfrmRegistryEditor::KindName(kind), this));
+    form->addRow("Type:", new QLabel(kindName, this));
     layout->addLayout(form);
     layout->addWidget(new QLabel("Value data:", this));
     const QString data = QString::fromStdString(text);

@@ -19,8 +19,9 @@ class TfrmEditValue final : public QDialog {
     Q_OBJECT
 
 public:
+    // `kindName` is the kind as the editor names it ("REG_MULTI_SZ").
     TfrmEditValue(QWidget* parent, const QString& title, const std::string& name, TRegKind kind,
-                  const std::string& text, bool newValue);
+                  const QString& kindName, const std::string& text, bool newValue);
 
     static constexpr const char* kMultiStringHelp =
         "One string per line. Blanks and empty lines are kept as they are: an empty line is "
