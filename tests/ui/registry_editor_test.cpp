@@ -156,7 +156,7 @@ private slots:
 
         // A new multiple string made in the dialog, edited unchanged, exported and imported.
         TFakeRegistry registry;
-        registry.CreateKey(TRootKey::CurrentUser, "Software\Tool");
+        registry.CreateKey(TRootKey::CurrentUser, "Software\\Tool");
         TfrmRegistryEditor editor(registry);
         editor.OpenAt("HKEY_CURRENT_USER\\Software\\Tool");
         const QString typed = QString::fromUtf8("first\n\n  indented \nno\u00a0break\n\n");
@@ -240,7 +240,7 @@ private slots:
         Answer(QMessageBox::No, &asked);
         QVERIFY(!editor.DeleteKey());
         QCOMPARE(asked, QString("Delete the key HKEY_CURRENT_USER\\Software\\Tool with 2 subkeys "
-                                "and 1 value?\n\nThe key and everything in it cannot be "
+                                "and 2 values?\n\nThe key and everything in it cannot be "
                                 "restored."));
         QVERIFY(registry.KeyExists(TRootKey::CurrentUser, "Software\\Tool\\A\\B").value);
         QCOMPARE(QString::fromStdString(editor.CurrentKey()),
