@@ -4,8 +4,9 @@
 # comparison run's selection wizard, the about box, the registry editor, the quarantine
 # window, the custom item wizard, the custom items summary, the options dialog on its
 # Themes tab,
-# and the message, progress, error, splash and
-# log windows, into PNG files, with settings, baselines and
+# the message, progress, error, splash and
+# log windows, the registry editor's multiple-string dialog and delete questions and the
+# quarantine's delete question, into PNG files, with settings, baselines and
 # logs of its own in a temporary folder. Usage: scripts/draw_window.sh [output folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
