@@ -168,7 +168,7 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                     // its report says that it failed rather than listing rows.
                     ++errors;
                     const std::string reason =
-                        loaded ? "the current data is incomplete (see the log)"
+                        loaded ? model.ComparisonFailure()
                                : "the baseline could not be read: " + node.file.Path();
                     LogRecord("ERROR: Comparison failed for " + item->name + ": " + reason, true);
                     model.ReportFailure(id, reason);

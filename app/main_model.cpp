@@ -129,6 +129,25 @@ std::string BaselinesFolder() {
     return Services().options != nullptr ? Services().options->folders.baselines : std::string();
 }
 
+// A baseline that cannot be compared, named by its file.
+EFieldMismatch Uncomparable(const TBaselineNode& node, const EFieldMismatch& e) {
+    return EFieldMismatch("The baseline " + node.file.Path() + " cannot be compared: " + e.what());
+}
+
+// The fields a comparison left out, for the report's header and the log.
+std::string NotComparedText(const TFieldMatch& fields) {
+    const auto listed = [](const std::vector<std::string>& names, const char* why) {
+        std::string text;
+        for (const std::string& name : names) {
+            text += (text.empty() ? "" : ", ") + name;
+        }
+        return names.empty() ? text : text + why;
+    };
+    const std::string missing = listed(fields.notInBaseline, " (not in the baseline)");
+    const std::string unknown = listed(fields.notInCurrent, " (unknown to this version)");
+    return missing + (missing.empty() || unknown.empty() ? "" : "; ") + unknown;
+}
+
 bool EndsWithText(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            TTextUtilities::SameText(std::string_view(text).substr(text.size() - suffix.size()),
@@ -954,7 +973,7 @@ int TMainModel::CompareWithBaselineFile(std::int32_t id, const TBaselineNode& no
 }
 
 bool TMainModel::StreamBaseline(TItem& item, const TBaselineNode& node,
-                                const std::vector<std::string>& notRead) {
+                                const std::vector<std::string>& notRead, TFieldMatch& fields) {
     TDataTable* current = CurrentTable(item.id);
     if (current == nullptr || !TStreamedComparison::Applies(*current, item.keyFields)) {
         return false;
@@ -963,19 +982,26 @@ bool TMainModel::StreamBaseline(TItem& item, const TBaselineNode& node,
                                  item.keyFields, notRead);
     const std::string action = "loading baseline from file: " + node.file.Path();
     LogRecord("Start: " + action);
-    const bool read = TDataPacket::ReadFileInBatches(
-        TFilePaths::ToPath(node.file.Path()), BaselineTable(item.id)->Name(),
-        [&streamed](const TDataTable& rows) { return streamed.Feed(rows); });
+    bool read = false;
+    try {
+        read = TDataPacket::ReadFileInBatches(
+            TFilePaths::ToPath(node.file.Path()), BaselineTable(item.id)->Name(),
+            [&streamed](const TDataTable& rows) { return streamed.Feed(rows); });
+    } catch (const EFieldMismatch& e) {
+        throw Uncomparable(node, e);
+    }
     if (!read) {
         return false;
     }
     streamed.Finish();
+    fields = streamed.Fields();
     LogRecord("End: " + action);
     return true;
 }
 
 int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgress* progress,
                               bool show, bool fromFile, bool& baselineRead) {
+    comparisonFailure_.clear();
     if (node == nullptr) {
         return 0;
     }
@@ -992,6 +1018,11 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
             model.Notify([](IMainModelObserver& o) { o.ReportChanged(); });
         }
     } notice{*this};
+    const auto fail = [this](std::string reason) {
+        comparisonFailure_ = std::move(reason);
+        return -1;
+    };
+    const std::string unread = "the baseline could not be read: " + baselineNode.file.Path();
     try {
         LogRecord("Start: " + action);
         if (show) {
@@ -1001,16 +1032,19 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
         }
         InitializeReportTables();
         ConfigureReport(id);
+        // Current data older than the baseline would hide every change made since it was
+        // collected: the comparison would give a false all-clear.
+        const bool older = item->currentLoaded && item->currentTime < baselineNode.time;
         if ((Services().options != nullptr && Services().options->autoRefreshCurrent) ||
-            !item->currentLoaded) {
+            !item->currentLoaded || older) {
             RefreshItem(id, progress);
             if (progress != nullptr && progress->IsCancelled()) {
-                return -1;
+                return fail("the comparison was cancelled");
             }
         }
         // Rows a failed collection missed would show as removed: such data is incomplete.
         if (View(id)->collectionIncomplete) {
-            return -1;
+            return fail("the current data is incomplete (see the log)");
         }
         TDataTable* current = CurrentTable(id);
         TDataTable* baseline = BaselineTable(id);
@@ -1020,11 +1054,11 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
         }
         // Without a baseline that was read whole every row would read as added.
         if (!fromFile && !item->baselineLoaded) {
-            return -1;
+            return fail(unread);
         }
         if (current == nullptr || baseline == nullptr ||
             TTextUtilities::Trim(item->keyFields).empty()) {
-            return baselineRead ? 0 : -1;
+            return baselineRead ? 0 : fail(unread);
         }
         // Rows are kept in their stored form, so the folders are matched in it too.
         std::vector<std::string> notRead;
@@ -1045,13 +1079,14 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
             }
         };
         bool compared = false;
+        TFieldMatch fields;
         {
             const TControlsOff off({&data_.Added(), &data_.Removed(), &data_.Modified()});
             // A baseline file read as it is compared holds only the current rows in memory.
             // Rows out of order there, or a file the batches cannot read, drop what was
             // written: the baseline is then loaded whole (which names any fault) and
             // compared the usual way.
-            compared = fromFile && StreamBaseline(*item, baselineNode, notRead);
+            compared = fromFile && StreamBaseline(*item, baselineNode, notRead, fields);
             if (fromFile && !compared) {
                 for (TDataTable* t : {&data_.Added(), &data_.Removed(), &data_.Modified()}) {
                     if (t->Active()) {
@@ -1062,7 +1097,12 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
             }
             if (!compared) {
                 if (!item->baselineLoaded) {
-                    return -1;
+                    return fail(unread);
+                }
+                try {
+                    fields = TGridManager::MatchFields(*current, *baseline, item->keyFields);
+                } catch (const EFieldMismatch& e) {
+                    throw Uncomparable(baselineNode, e);
                 }
                 compared = TGridManager::CompareTables(*current, *baseline, progress, item->name,
                                                        data_.Modified(), data_.Removed(),
@@ -1070,7 +1110,9 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
             }
         }
         if (!compared) {
-            return -1;
+            return fail(progress != nullptr && progress->CancelRequested()
+                            ? "the comparison was cancelled"
+                            : "the comparison failed (see the log)");
         }
         AddReportLine("Comparison type:", item->name);
         AddReportLine("Current (as of):", View(id)->currentTime);
@@ -1081,6 +1123,17 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
         AddReportLine("User:", TSystemLocations::UserName());
         for (const std::string& folder : View(id)->foldersNotRead) {
             AddReportLine("Folder not read:", folder);
+        }
+        if (!fields.Complete()) {
+            const std::string text = NotComparedText(fields);
+            AddReportLine("Fields not compared:", text);
+            LogRecord("Fields not compared for " + item->name + ": " + text);
+        }
+        // Still older after collecting again: the baseline's time lies ahead of the clock.
+        if (item->currentTime < baselineNode.time) {
+            const std::string warning = "The current data is older than the baseline.";
+            AddReportLine("Warning:", warning);
+            LogRecord("WARNING: " + item->name + ": " + warning);
         }
         data_.Report().First();
         const int added = data_.Added().RecordCount();
@@ -1096,9 +1149,12 @@ int TMainModel::RunComparison(std::int32_t id, const TBaselineNode* node, TProgr
                                               mrOk);
         }
         return result;
+    } catch (const std::exception& e) {
+        TExceptionHandler::HandleException(e);
+        return fail(e.what());
     } catch (...) {
         TExceptionHandler::HandleCurrent();
-        return -1;
+        return fail("the comparison failed (see the log)");
     }
 }
 

@@ -13,6 +13,7 @@
 namespace driftscope {
 
 class TProgress;
+struct TFieldMatch;
 
 // One baseline of an item: a child of the item's node in the navigation tree.
 struct TBaselineNode {
@@ -133,7 +134,11 @@ public:
 
     // Comparison: the number of differences, -1 for an invalid or incomplete comparison,
     // 0 when it did not run. Baseline rows in folders not read are not counted as removed;
-    // the report's header names those folders.
+    // the report's header names those folders. Current data older than the baseline is
+    // collected again first (with the progress window, whose Cancel gives -1); data that is
+    // still older (a baseline stamped in the future) is compared with a warning in the
+    // header. A baseline of another version is compared on the fields both have; the header
+    // names the others.
     int CompareItem(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show);
     // The same without a window, the baseline read from its file as it is compared, so that
     // only the current rows are held (when they and the file's rows are in key order; else
@@ -144,6 +149,9 @@ public:
     void ConfigureReport(std::int32_t id);
     void AddReportLine(const std::string& label, const std::string& text);
     bool CheckSharedDllFiles(std::int32_t id);
+    // Why the last comparison gave -1 (the field and the baseline file, a baseline that
+    // could not be read, incomplete current data, Cancel); empty after any other result.
+    const std::string& ComparisonFailure() const { return comparisonFailure_; }
     void CloseReport();
     const TReportState& Report() const { return report_; }
     // Fills the report page with only the header of a comparison that could not be made.
@@ -193,9 +201,9 @@ private:
     int RunComparison(std::int32_t id, const TBaselineNode* node, TProgress* progress, bool show,
                       bool fromFile, bool& baselineRead);
     // The comparison with the baseline file read in batches; false when it could not be made
-    // that way (the rows it wrote are then to be dropped).
+    // that way (the rows it wrote are then to be dropped). `fields` gets the fields left out.
     bool StreamBaseline(TItem& item, const TBaselineNode& node,
-                        const std::vector<std::string>& notRead);
+                        const std::vector<std::string>& notRead, TFieldMatch& fields);
     void RefreshSystemInformation(TProgress* progress);
     template <typename F>
     void Notify(F&& tell) {
@@ -208,6 +216,7 @@ private:
     TdmMain data_;
     std::vector<TItemViewState> views_;
     TReportState report_;
+    std::string comparisonFailure_;
     std::vector<std::string> unavailableCustomItems_;
     std::vector<TCustomCommand> customMenu_;
     std::vector<TCustomCommand> customToolbar_;

@@ -14,13 +14,13 @@
 namespace driftscope {
 namespace {
 
-// Copies rows of one table into another by field name; fields the target lacks are an
-// error, as a copy by name is.
+// Copies rows of one table into another by field name; fields the target lacks are left
+// out (a baseline of another version may have fields this one does not know).
 class TRowCopier {
 public:
     TRowCopier(const TDataTable& source, TDataTable& target) : source_(source), target_(target) {
         for (int f = 0; f < source.FieldCount(); ++f) {
-            targetField_.push_back(target.FieldIndex(source.Field(f).name));
+            targetField_.push_back(target.FindField(source.Field(f).name));
         }
         modifiedField_ = target.FindField("modifiedFields");
         isBaselineField_ = target.FindField("isBaseline");
@@ -33,6 +33,9 @@ public:
         for (std::size_t f = 0; f < targetField_.size(); ++f) {
             const int to = targetField_[f];
             const auto from = static_cast<int>(f);
+            if (to < 0) {
+                continue;
+            }
             if (target_.Field(to).kind == source_.Field(from).kind) {
                 values[static_cast<std::size_t>(to)] = source_.CellToValue(from, row[f]);
             } else if (!row[f].IsNull()) {
@@ -116,16 +119,42 @@ std::string ChangedFields(const TDataTable& current, const TDataTable::TCell* ce
 }
 
 // The visible fields of the current table, each with its baseline field by name; a field
-// the baseline lacks fails the comparison.
+// the baseline lacks is not compared (it would make every row modified).
 std::vector<std::pair<int, int>> ShownFields(const TDataTable& current,
                                              const TDataTable& baseline) {
     std::vector<std::pair<int, int>> shown;
     for (int f = 0; f < current.FieldCount(); ++f) {
-        if (current.Field(f).visible) {
-            shown.emplace_back(f, baseline.FieldIndex(current.Field(f).name));
+        const int b = baseline.FindField(current.Field(f).name);
+        if (current.Field(f).visible && b >= 0) {
+            shown.emplace_back(f, b);
         }
     }
     return shown;
+}
+
+// Both integer widths hold the same values: sizes were 32 bits wide in older baselines.
+bool ComparableKinds(TFieldKind a, TFieldKind b) {
+    const auto integer = [](TFieldKind k) {
+        return k == TFieldKind::Integer || k == TFieldKind::LargeInt;
+    };
+    return a == b || (integer(a) && integer(b));
+}
+
+const char* KindText(TFieldKind kind) {
+    switch (kind) {
+    case TFieldKind::String:
+        return "text";
+    case TFieldKind::Integer:
+    case TFieldKind::LargeInt:
+        return "integers";
+    case TFieldKind::Boolean:
+        return "true/false values";
+    case TFieldKind::DateTime:
+        return "date-times";
+    case TFieldKind::Float:
+        return "numbers";
+    }
+    return "text";
 }
 
 // Whether a baseline row lies in a place the current collection could not read: its first
@@ -397,6 +426,35 @@ std::vector<std::uint32_t> PairRows(const TDataTable& current, const TDataTable&
 
 } // namespace
 
+TFieldMatch TGridManager::MatchFields(const TDataTable& current, const TDataTable& baseline,
+                                      std::string_view keyFields) {
+    for (const std::string& k : TTextUtilities::Split(TTextUtilities::Trim(keyFields), ';')) {
+        const std::string key(TTextUtilities::Trim(k));
+        if (!key.empty() && baseline.FindField(key) < 0) {
+            throw EFieldMismatch("it has no key field '" + key + "', so no row can be matched");
+        }
+    }
+    TFieldMatch match;
+    for (const TFieldDef& f : current.Fields()) {
+        const int b = baseline.FindField(f.name);
+        if (b < 0) {
+            if (f.visible) {
+                match.notInBaseline.push_back(f.name);
+            }
+        } else if (!ComparableKinds(f.kind, baseline.Field(b).kind)) {
+            throw EFieldMismatch("its field '" + f.name + "' holds " +
+                                 KindText(baseline.Field(b).kind) + ", where this version keeps " +
+                                 KindText(f.kind));
+        }
+    }
+    for (const TFieldDef& f : baseline.Fields()) {
+        if (f.visible && current.FindField(f.name) < 0) {
+            match.notInCurrent.push_back(f.name);
+        }
+    }
+    return match;
+}
+
 bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TProgress* progress,
                                  std::string_view itemName, TDataTable& modified,
                                  TDataTable& removed, TDataTable& added, std::string_view keyFields,
@@ -420,6 +478,7 @@ bool TGridManager::CompareTables(TDataTable& current, TDataTable& baseline, TPro
             keyNames.emplace_back(TTextUtilities::Trim(k));
             current.FieldIndex(keyNames.back()); // a key the table lacks fails the comparison
         }
+        MatchFields(current, baseline, keys);
         const std::vector<std::pair<int, int>> shown = ShownFields(current, baseline);
         TRowCopier toAdded(current, added);
         TRowCopier toRemoved(baseline, removed);
@@ -514,6 +573,7 @@ struct TStreamedComparison::TState {
 
     // Takes the baseline's fields from its first batch; false when its key is not text.
     bool Start(const TDataTable& batch) {
+        fields = TGridManager::MatchFields(current, batch, keyNames.front());
         baselineKey = batch.FieldIndex(keyNames.front());
         if (batch.Field(baselineKey).kind != TFieldKind::String) {
             return false;
@@ -656,6 +716,7 @@ struct TStreamedComparison::TState {
     std::vector<bool> paired;
     TKeyReader currentKeys;
     std::vector<std::pair<int, int>> shown;
+    TFieldMatch fields;
     // The baseline rows of the key being read; those of an earlier batch live in carry.
     std::vector<const TDataTable::TCell*> open;
     std::string openKey;
@@ -691,6 +752,10 @@ bool TStreamedComparison::Feed(const TDataTable& batch) {
 
 void TStreamedComparison::Finish() {
     state_->Finish();
+}
+
+const TFieldMatch& TStreamedComparison::Fields() const {
+    return state_->fields;
 }
 
 int TStreamedComparison::BaselineCount() const {

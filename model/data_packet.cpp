@@ -271,6 +271,7 @@ public:
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), &TPacketReader::OnStart, &TPacketReader::OnEnd);
         XML_SetStartDoctypeDeclHandler(parser_.get(), &TPacketReader::OnDoctype);
+        XML_SetCharacterDataHandler(parser_.get(), &TPacketReader::OnText);
         if (handOver_) {
             XML_SetXmlDeclHandler(parser_.get(), &TPacketReader::OnDeclaration);
 #ifdef DRIFTSCOPE_EXPAT_REPARSE_DEFERRAL
@@ -344,7 +345,20 @@ private:
     }
 
     static void OnEnd(void* self, const XML_Char*) {
-        --static_cast<TPacketReader*>(self)->depth_;
+        auto* r = static_cast<TPacketReader*>(self);
+        if (r->depth_ == r->rowDataDepth_) {
+            r->rowDataDepth_ = 0;
+        }
+        --r->depth_;
+    }
+
+    // Between rows only white space may stand: a row replaced by text is a lost row.
+    static void OnText(void* self, const XML_Char* text, int length) {
+        auto* r = static_cast<TPacketReader*>(self);
+        const std::string_view part(text, static_cast<std::size_t>(length));
+        if (r->rowDataDepth_ > 0 && part.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            r->Fail("text in the row data");
+        }
     }
 
     static void OnDeclaration(void* self, const XML_Char* version, const XML_Char* encoding,
@@ -363,7 +377,14 @@ private:
 
     void Start(const XML_Char* name, const XML_Char** atts) {
         ++depth_;
-        if (depth_ == 1) {
+        if (rowDataDepth_ > 0) {
+            // Every element of the row data is a row: anything else there stands for a row
+            // that would be lost without a word and then read as added.
+            if (std::strcmp(name, "ROW") != 0 || depth_ != rowDataDepth_ + 1) {
+                throw EDataPacketError("an element <" + std::string(name) + "> in the row data");
+            }
+            AddRow(atts);
+        } else if (depth_ == 1) {
             if (std::strcmp(name, "DATAPACKET") != 0) {
                 throw EDataPacketError("not a data packet (root element <" + std::string(name) +
                                        ">)");
@@ -389,10 +410,7 @@ private:
                 HandOver();
             }
         } else if (std::strcmp(name, "ROW") == 0) {
-            if (!inRows_) {
-                throw EDataPacketError("a row outside the row data");
-            }
-            AddRow(atts);
+            throw EDataPacketError("a row outside the row data");
         }
     }
 
@@ -465,6 +483,7 @@ private:
             throw EDataPacketError("a second row data section");
         }
         inRows_ = true;
+        rowDataDepth_ = depth_;
         table_.Open();
         names_.clear();
         for (const TFieldDef& f : table_.Fields()) {
@@ -530,6 +549,7 @@ private:
     bool sawRoot_ = false;
     bool sawFields_ = false;
     bool inRows_ = false;
+    int rowDataDepth_ = 0; // the depth of the open row data, 0 outside it
 };
 
 // What a byte of an attribute value is to the row scanner.

@@ -291,6 +291,60 @@ TEST_F(CommandLineTest, AnUnreadableBaselineFailsTheComparisonInsteadOfAddingEve
     }
 }
 
+// A baseline of another version compares on the fields both have; one that cannot be
+// compared fails the item with its cause, and one whose row data lost a row is refused.
+TEST_F(CommandLineTest, BaselinesOfOtherVersionsCompareOrFailWithTheirCause) {
+    ASSERT_EQ(Run({"/b:Environment Variables"}, {"DS_PROBE=1"}), 0);
+    std::filesystem::path baseline;
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "baselines")) {
+        baseline = entry.path();
+    }
+    const std::string original = Read(baseline);
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    struct Case {
+        const char* label;
+        std::string text;
+        int exit;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"a field this version does not know",
+         replaced(original, "<FIELD attrname=\"value\"",
+                  "<FIELD attrname=\"origin\" fieldtype=\"string\" WIDTH=\"9\"/>"
+                  "<FIELD attrname=\"value\""),
+         0,
+         {" Fields not compared: origin (unknown to this version)\r\n",
+          "Items Added Since Baseline  (0)"}},
+        {"the key field under another name",
+         replaced(replaced(original, " name=\"", " label=\""), "attrname=\"name\"",
+                  "attrname=\"label\""),
+         1,
+         {" Comparison failed: The baseline " + baseline.string() +
+          " cannot be compared: it has no key field 'name'"}},
+        {"a row replaced by other XML",
+         std::string(original).replace(original.find("<ROW "), 4, "<ITEM"),
+         1,
+         {" Comparison failed: the baseline could not be read: " + baseline.string()}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(baseline, std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(Run({"/c:Environment Variables", "/diffAsErrors"}, {"DS_PROBE=1"}), c.exit)
+            << c.label;
+        const std::string text = Read(Data() / "reports" / "Environment VariablesComparison.txt");
+        for (const std::string& part : c.reported) {
+            EXPECT_NE(text.find(part), std::string::npos) << c.label << ": " << text;
+        }
+        EXPECT_EQ(text.find("DS_PROBE"), std::string::npos) << c.label;
+    }
+    EXPECT_EQ(Logs().find("the current data is incomplete"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, FailuresAndBrokenStartsAreNeverSuccess) {
     // Baselines that cannot be written: their folder is one nothing can be created in.
     std::filesystem::create_directories(Data());

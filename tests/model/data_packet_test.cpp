@@ -214,6 +214,28 @@ TEST_F(DataPacketTest, BadInputIsRejectedWithANamedFaultAndAnEmptyTable) {
         {"bad boolean", Header(kFields) + "<ROWDATA><ROW flag=\"yes\"/></ROWDATA></DATAPACKET>",
          "not a boolean"},
         {"doctype", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Header(kFields) + row, "document type"},
+        // Row data that holds anything but rows has lost rows: read leniently, they would
+        // come back as added.
+        {"a row replaced by another element",
+         Header(kFields) + "<ROWDATA><ROW name=\"x\"/><ITEM name=\"y\"/></ROWDATA></DATAPACKET>",
+         "an element <ITEM> in the row data"},
+        {"a row inside a row",
+         Header(kFields) +
+             "<ROWDATA><ROW name=\"x\"><ROW name=\"y\"/></ROW></ROWDATA></DATAPACKET>",
+         "an element <ROW> in the row data"},
+        {"an element inside a row",
+         Header(kFields) + "<ROWDATA><ROW name=\"x\"><b/></ROW></ROWDATA></DATAPACKET>",
+         "an element <b> in the row data"},
+        {"a row replaced by text",
+         Header(kFields) + "<ROWDATA><ROW name=\"x\"/>\n y \n</ROWDATA></DATAPACKET>",
+         "text in the row data"},
+        {"a row hidden in CDATA",
+         Header(kFields) +
+             "<ROWDATA><![CDATA[<ROW name=\"y\"/>]]><ROW name=\"x\"/></ROWDATA></DATAPACKET>",
+         "text in the row data"},
+        {"a row after the row data",
+         Header(kFields) + "<ROWDATA><ROW name=\"x\"/></ROWDATA><ROW name=\"y\"/></DATAPACKET>",
+         "a row outside the row data"},
     };
     for (const Case& c : cases) {
         TDataTable target("cdsTarget");

@@ -180,19 +180,105 @@ TEST_F(CompareTablesTest, MatchingRules) {
     EXPECT_EQ(modified->AsString("location"), "/y");
 }
 
-TEST_F(CompareTablesTest, AVisibleFieldTheBaselineLacksFailsTheComparison) {
-    Define(idProcesses);
-    Fill(*current, {{"a", "/x"}});
-    baseline = std::make_unique<TDataTable>("cdsOld");
-    TFieldDef name;
-    name.name = "name";
-    name.size = 260;
-    baseline->AddField(name);
-    baseline->Open();
-    baseline->AppendRow({std::string("a")});
-    EXPECT_FALSE(Compare("name"));
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].message.find("location"), std::string::npos);
+// Baselines of other versions of the program: a field the current table has and the
+// baseline lacks, or the other way round, is left out of the comparison, both whole and
+// streamed; a missing key or a field of another kind cannot be compared.
+TEST_F(CompareTablesTest, BaselinesOfOtherVersionsCompareOnTheFieldsBothHave) {
+    using TFields = std::vector<std::pair<const char*, TFieldKind>>;
+    struct Case {
+        const char* label;
+        TFields fields;              // the baseline's fields, after the common columns
+        std::vector<TRowTexts> rows; // the baseline's rows
+        std::vector<std::string> notInBaseline, notInCurrent;
+        std::vector<std::string> modified, removed; // name|location
+        const char* fault;                          // what MatchFields names, or null
+    };
+    constexpr TFieldKind kText = TFieldKind::String;
+    const Case cases[] = {
+        {"without location",
+         {{"name", kText}},
+         {{"a"}, {"gone"}},
+         {"location"},
+         {},
+         {},
+         {"gone|"},
+         nullptr},
+        {"with a field this version does not know",
+         {{"name", kText}, {"hash", kText}, {"location", kText}},
+         {{"a", "h1", "/old"}, {"gone", "h2", "/g"}},
+         {},
+         {"hash"},
+         {"a|/x", "a|/old"},
+         {"gone|/g"},
+         nullptr},
+        {"both at once, fields in another order",
+         {{"hash", kText}, {"name", kText}},
+         {{"h1", "A"}},
+         {"location"},
+         {"hash"},
+         {},
+         {},
+         nullptr},
+        {"without the key", {{"location", kText}}, {{"/x"}}, {}, {}, {}, {}, "'name'"},
+        {"location of another kind",
+         {{"name", kText}, {"location", TFieldKind::Integer}},
+         {{"a", "1"}},
+         {},
+         {},
+         {},
+         {},
+         "'location' holds integers, where this version keeps text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto baselineOf = [&c](const char* name) {
+            auto t = std::make_unique<TDataTable>(name);
+            TTableLayouts::DefineCommonColumns(*t);
+            for (const auto& [field, kind] : c.fields) {
+                TFieldDef def;
+                def.name = field;
+                def.kind = kind;
+                def.size = 260;
+                t->AddField(def);
+            }
+            TTableLayouts::FinishTable(*t);
+            Fill(*t, c.rows);
+            return t;
+        };
+        Define(idProcesses);
+        Fill(*current, {{"a", "/x"}, {"new", "/n"}});
+        baseline = baselineOf("cdsOld");
+        if (c.fault != nullptr) {
+            try {
+                TGridManager::MatchFields(*current, *baseline, "name");
+                ADD_FAILURE() << "compared";
+            } catch (const EFieldMismatch& e) {
+                EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+            }
+            ui.errors.clear();
+            EXPECT_FALSE(Compare("name"));
+            ASSERT_EQ(ui.errors.size(), 1u);
+            EXPECT_NE(ui.errors[0].message.find(c.fault), std::string::npos);
+            continue;
+        }
+        const TFieldMatch match = TGridManager::MatchFields(*current, *baseline, "name");
+        EXPECT_EQ(match.notInBaseline, c.notInBaseline);
+        EXPECT_EQ(match.notInCurrent, c.notInCurrent);
+        ASSERT_TRUE(Compare("name"));
+        EXPECT_EQ(Rows(*modified, {"name", "location"}), c.modified);
+        EXPECT_EQ(Rows(*removed, {"name", "location"}), c.removed);
+        EXPECT_EQ(Rows(*added, {"name"}), std::vector<std::string>{"new"});
+
+        Define(idProcesses);
+        Fill(*current, {{"a", "/x"}, {"new", "/n"}});
+        TStreamedComparison streamed(*current, *modified, *removed, *added, "name", {});
+        ASSERT_TRUE(streamed.Feed(*baselineOf("cdsBatch")));
+        streamed.Finish();
+        EXPECT_EQ(streamed.Fields().notInBaseline, c.notInBaseline);
+        EXPECT_EQ(streamed.Fields().notInCurrent, c.notInCurrent);
+        EXPECT_EQ(Rows(*modified, {"name", "location"}), c.modified);
+        EXPECT_EQ(Rows(*removed, {"name", "location"}), c.removed);
+    }
     EXPECT_TRUE(Compare("  ")) << "no key fields: nothing to do";
 }
 

@@ -119,6 +119,26 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
     EXPECT_NE(Read(file).find("Items Modified Since Baseline  (0)"), std::string::npos);
 }
 
+// With automatic refresh off, the table collected before the baseline was made holds the
+// baseline's own rows: the run collects again instead of finding no differences.
+TEST_F(ReportRunsTest, AComparisonRunNeverComparesDataOlderThanTheBaseline) {
+    ASSERT_FALSE(options.autoRefreshCurrent);
+    // The baseline was made from the table collected an hour before.
+    catalogue->FindById(idEnvironmentVariables)->currentTime =
+        model->LatestBaselineNode(idEnvironmentVariables)->time - 1.0 / 24;
+    facts.environment = {"A=1", "B=changed"};
+    TComparisonChoices choices;
+    choices.items = {idEnvironmentVariables};
+    TProgress progress;
+    const TRunSummary summary = TReportRuns::RunComparison(*model, choices, &progress);
+    EXPECT_EQ(summary.text.rfind("Differences found for the following items (1):\r\n\r\n"
+                                 "   Environment Variables - (2 differences)\r\n",
+                                 0),
+              0u)
+        << summary.text;
+    EXPECT_EQ(summary.kind, TMsgKind::Warning);
+}
+
 TEST_F(ReportRunsTest, ExportRunsTrimTheGridsAsAsked) {
     facts.environment = {"A=1", "B=2", "C=3", "D=4"};
     model->RefreshItem(idEnvironmentVariables, nullptr);
