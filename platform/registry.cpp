@@ -5,38 +5,30 @@
 namespace driftscope {
 namespace {
 
+void AppendUnit(std::vector<std::uint8_t>& out, char32_t unit) {
+    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
+}
+
+// A byte that is not part of valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF of its
+// value (ReadUtf16 gives the byte back), so text of any bytes is stored as it is.
 void AppendUtf16(std::vector<std::uint8_t>& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         char32_t cp = b0;
-        std::size_t len = 1;
-        if (b0 >= 0xC0 && b0 < 0xE0 && i + 1 < text.size()) {
-            cp = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (b0 >= 0xE0 && b0 < 0xF0 && i + 2 < text.size()) {
-            cp = ((b0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            len = 3;
-        } else if (b0 >= 0xF0 && i + 3 < text.size()) {
-            cp = ((b0 & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
-            len = 4;
-        } else if (b0 >= 0x80) {
-            cp = 0xFFFD;
+        std::size_t len = b0 < 0x80 ? 1 : TTextUtilities::DecodeUtf8(text, i, cp);
+        if (len == 0 || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
+            cp = 0xDC00 + b0;
+            len = 1;
         }
         i += len;
-        const auto unit = [&out](char32_t u) {
-            out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            out.push_back(static_cast<std::uint8_t>((u >> 8) & 0xFF));
-        };
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            unit(0xD800 + (cp >> 10));
-            unit(0xDC00 + (cp & 0x3FF));
+            AppendUnit(out, 0xD800 + (cp >> 10));
+            AppendUnit(out, 0xDC00 + (cp & 0x3FF));
         } else {
-            unit(cp);
+            AppendUnit(out, cp);
         }
     }
 }
@@ -57,7 +49,11 @@ std::string ReadUtf16(const std::vector<std::uint8_t>& data, std::size_t& pos) {
                 u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             }
         }
-        TTextUtilities::AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? 0xFFFD : u);
+        if (u >= 0xDC80 && u < 0xDD00) {
+            out.push_back(static_cast<char>(u - 0xDC00)); // a byte AppendUtf16 kept
+        } else {
+            TTextUtilities::AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? 0xFFFD : u);
+        }
     }
     pos = data.size();
     return out;

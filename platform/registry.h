@@ -61,7 +61,9 @@ using TRegResult = TResult<T>;
 using TRegError = TError;
 
 // One value: its name ("" for the default value), kind and data in the registry's own
-// byte layout (strings UTF-16LE with their terminating zero, DWORDs little-endian).
+// byte layout (strings UTF-16LE with their terminating zero, DWORDs little-endian). A byte of
+// a text that is not part of valid UTF-8 is kept as the lone surrogate U+DC80..U+DCFF, which
+// the text reads back as that byte again.
 struct TRegValue {
     std::string name;
     TRegKind kind = TRegKind::None;

@@ -103,6 +103,33 @@ protected:
             ASSERT_TRUE(store.WriteValue(TRootKey::CurrentUser, key, v).Ok());
         }
     }
+    // Runs the registry store's tool on the program's store; its exit status. What it prints
+    // goes to `output`.
+    int RunRegTool(std::vector<std::string> arguments, const std::filesystem::path& output) {
+        const std::filesystem::path store = dir_ / "home" / "config" / "driftscope" / "registry.db";
+        std::filesystem::create_directories(store.parent_path());
+        arguments.insert(arguments.begin(), {DRIFTSCOPE_REG_TOOL, "--store", store.string()});
+        std::vector<char*> argv;
+        for (std::string& a : arguments) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        char* noEnvironment[] = {nullptr};
+        const int spawned =
+            posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), noEnvironment);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     static bool Defined(const std::filesystem::path& home, const std::string& name) {
         TSqliteRegistry store(home / "config" / "driftscope" / "registry.db");
         return store.KeyExists(TRootKey::CurrentUser, "Software\\Driftscope\\custom\\" + name)
@@ -239,6 +266,45 @@ TEST_F(CommandLineTest, ACustomFolderItemIsComparedByName) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Run({"/c:MyFolder"}, {}), 0) << "differences are not errors without the switch";
+}
+
+TEST_F(CommandLineTest, AFolderWhoseNameIsNotUtf8IsDefinedFoundAndCollected) {
+    struct Case {
+        const char* item;
+        std::string folder;
+    };
+    for (const Case& c : {Case{"HighByte", "a\xFF"
+                                           "bcdef"},
+                          Case{"CutSequence", "a\xC3"
+                                              "bcdef"}}) {
+        const auto folder = dir_ / c.folder;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "kept.txt") << "one";
+        const std::string key =
+            "HKEY_CURRENT_USER\\Software\\Driftscope\\custom\\" + std::string(c.item);
+        const auto said = dir_ / "reg.txt";
+        for (const std::vector<std::string>& value : std::vector<std::vector<std::string>>{
+                 {"/v", "type", "/t", "REG_DWORD", "/d", "0"},
+                 {"/v", "folder", "/d", folder.string()},
+                 {"/v", "subFolders", "/t", "REG_DWORD", "/d", "0"},
+                 {"/v", "startup", "/t", "REG_DWORD", "/d", "0"}}) {
+            std::vector<std::string> add{"add", key};
+            add.insert(add.end(), value.begin(), value.end());
+            ASSERT_EQ(RunRegTool(add, said), 0) << value[1];
+        }
+        ASSERT_EQ(RunRegTool({"query", key, "/v", "folder"}, said), 0);
+        EXPECT_NE(Read(said).find("    folder    REG_SZ    " + folder.string() + "\n"),
+                  std::string::npos)
+            << Read(said);
+
+        ASSERT_EQ(Run({std::string("/b:") + c.item}, {}), 0) << c.item << ": " << Logs();
+        std::ofstream(folder / "added.txt") << "two";
+        EXPECT_EQ(Run({std::string("/c:") + c.item, "/diffAsErrors"}, {}), 1) << c.item;
+        const std::string text =
+            Read(Data() / "reports" / (std::string(c.item) + "Comparison.txt"));
+        EXPECT_NE(text.find("Items Added Since Baseline  (1)"), std::string::npos) << text;
+        EXPECT_NE(text.find("added.txt"), std::string::npos) << text;
+    }
 }
 
 TEST_F(CommandLineTest, AMissingCustomTargetFailsTheItemAndKeepsItsDefinition) {

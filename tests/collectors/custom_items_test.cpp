@@ -205,6 +205,28 @@ TEST_F(CustomItemsTest, DefinitionsAreStoredAsTypedAndReadWithTheirDefaults) {
     EXPECT_NE(text.find("\r\nCustom registry items:\r\n\r\nName\tKey\tContent"), std::string::npos);
 }
 
+TEST_F(CustomItemsTest, AFolderPathOfBytesThatAreNotUtf8IsReadAsStored) {
+    const std::vector<std::string> folders{"/data/a\xFF"
+                                           "bcdef",
+                                           "/data/a\xC3"
+                                           "bcdef",
+                                           "/data/caf\xE9"};
+    for (const std::string& folder : folders) {
+        // Stored by hand (the store's own tool) and by the wizard.
+        Put("ByHand", TRegValue::FromDword("type", 0));
+        Put("ByHand", TRegValue::FromString("folder", folder));
+        TCustomItemDefinition d;
+        d.name = "ByWizard";
+        d.folder = folder;
+        TCustomItems::StoreCustomItem(d);
+        for (const char* name : {"ByHand", "ByWizard"}) {
+            const auto item = TCustomItems::ReadCustomItem(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_EQ(TCustomItems::Target(*item), folder) << name;
+        }
+    }
+}
+
 TEST_F(CustomItemsTest, AMissingTargetAsksToDropTheDefinitionAndARootAloneAlwaysBuilds) {
     const std::string folder = StoreFolderItem("Gone");
     std::filesystem::remove(folder);

@@ -83,3 +83,23 @@ TYPED_TEST(RegistryContractTest, ABatchIsAppliedWholeOrNotAtAll) {
     EXPECT_FALSE(reg.Apply(changes).Ok());
     EXPECT_EQ(reg.ReadValue(HKCU, "Keep", "v").value.AsDword(), 1u);
 }
+
+TYPED_TEST(RegistryContractTest, TextThatIsNotUtf8IsKeptAsItIs) {
+    IRegistry& reg = this->Reg();
+    const std::vector<std::string> texts{"/tmp/a\xFF"
+                                         "bcdef",
+                                         "/tmp/a\xC3"
+                                         "bcdef",
+                                         "end \xE2\x82"};
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(reg.WriteValue(HKCU, "Odd\\a\xFF", TRegValue::FromString(text, text)).Ok());
+    }
+    const auto values = reg.EnumValues(HKCU, "odd\\A\xFF");
+    ASSERT_TRUE(values.Ok());
+    ASSERT_EQ(values.value.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(values.value[i].name, texts[i]);
+        EXPECT_EQ(values.value[i].AsString(), texts[i]);
+        EXPECT_EQ(reg.ReadValue(HKCU, "Odd\\a\xFF", texts[i]).value.AsString(), texts[i]);
+    }
+}
