@@ -164,48 +164,40 @@ bool FitsWindows1252(std::string_view text) {
     return Utf8ToWindows1252(text, ignored);
 }
 
-// Windows-1252 string bytes of the old format, separated by zeros, as the stored UTF-16
-// layout.
-std::vector<std::uint8_t> EightBitToStored(const std::vector<std::uint8_t>& bytes, TRegKind kind) {
-    std::vector<std::string> parts{std::string()};
+// String data of the old format (Windows-1252 bytes) in the stored UTF-16 layout, one unit
+// per byte; readers of the format end data that lacks its zero with one.
+std::vector<std::uint8_t> EightBitToStored(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out;
     for (const std::uint8_t b : bytes) {
-        if (b == 0) {
-            parts.emplace_back();
-        } else {
-            TTextUtilities::AppendUtf8(parts.back(), FromWindows1252(b));
-        }
+        const char32_t unit = FromWindows1252(b);
+        out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(unit >> 8));
     }
-    if (kind == TRegKind::MultiString) {
-        std::vector<std::string> texts;
-        for (std::string& p : parts) {
-            if (!p.empty()) {
-                texts.push_back(std::move(p));
-            }
-        }
-        return TRegValue::FromMultiString("", texts).data;
+    if (!bytes.empty() && bytes.back() != 0) {
+        out.insert(out.end(), {0, 0});
     }
-    return TRegValue::FromString("", parts.front(), kind).data;
+    return out;
 }
 
-// The stored strings as Windows-1252 bytes separated by zeros; false when a character has
-// no byte in the code page.
-bool StoredToEightBit(const TRegValue& value, std::vector<std::uint8_t>& out) {
-    bool fits = true;
-    const auto append = [&](const std::string& s) {
-        std::string bytes;
-        fits = Utf8ToWindows1252(s, bytes) && fits;
-        out.insert(out.end(), bytes.begin(), bytes.end());
-        out.push_back(0);
-    };
-    if (value.kind == TRegKind::MultiString) {
-        for (const std::string& s : value.AsMultiString()) {
-            append(s);
-        }
-        out.push_back(0);
-    } else {
-        append(value.AsString());
+// Stored string data as Windows-1252 bytes, one per UTF-16 unit; false when a unit has no
+// byte in the code page or the bytes would not read back as the same data.
+bool StoredToEightBit(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t>& out) {
+    if (data.size() % 2 != 0) {
+        return false;
     }
-    return fits;
+    std::uint8_t b = 0;
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        if (!ToWindows1252(data[i] | (static_cast<char32_t>(data[i + 1]) << 8), b)) {
+            return false;
+        }
+        out.push_back(b);
+    }
+    return EightBitToStored(out) == data;
+}
+
+bool IsStringKind(TRegKind kind) {
+    return kind == TRegKind::String || kind == TRegKind::ExpandString ||
+           kind == TRegKind::MultiString;
 }
 
 TRegValue ParseData(std::string name, std::string_view data, TRegFileFormat format, int line) {
@@ -253,9 +245,9 @@ TRegValue ParseData(std::string name, std::string_view data, TRegFileFormat form
                 bytes.push_back(static_cast<std::uint8_t>(b));
             }
         }
-        const bool stringKind = kind == TRegKind::ExpandString || kind == TRegKind::MultiString;
-        if (format == TRegFileFormat::Regedit4 && stringKind) {
-            bytes = EightBitToStored(bytes, kind);
+        // Readers of the old format take the string kinds' bytes as code page text.
+        if (format == TRegFileFormat::Regedit4 && IsStringKind(kind)) {
+            bytes = EightBitToStored(bytes);
         }
         return TRegValue{std::move(name), kind, std::move(bytes)};
     }
@@ -286,6 +278,23 @@ TRegError NotInWindows1252(std::string_view what) {
                                  "export it as version 5"};
 }
 
+TRegError NotUtf8(std::string_view what) {
+    return {TStatus::Failed, std::string(what) +
+                                 " holds bytes that are not UTF-8 text, which no registry file "
+                                 "can carry as a name"};
+}
+
+// A name's text in the format, or the reason it cannot go.
+TRegError CheckName(std::string_view name, TRegFileFormat format, std::string_view what) {
+    if (format == TRegFileFormat::Regedit4 && !FitsWindows1252(name)) {
+        return NotInWindows1252(what);
+    }
+    if (!IsUtf8(name)) {
+        return NotUtf8(what);
+    }
+    return {};
+}
+
 void AppendHex(std::string& out, std::string prefix, const std::vector<std::uint8_t>& bytes) {
     out += prefix;
     std::size_t column = prefix.size();
@@ -309,16 +318,17 @@ void AppendHex(std::string& out, std::string prefix, const std::vector<std::uint
 TRegError AppendValue(std::string& out, const TRegValue& v, TRegFileFormat format,
                       const std::string& keyText) {
     const bool ansi = format == TRegFileFormat::Regedit4;
-    if (ansi && !FitsWindows1252(v.name)) {
-        return NotInWindows1252("The name of a value of " + keyText);
+    if (const TRegError e = CheckName(v.name, format, "The name of a value of " + keyText);
+        !e.Ok()) {
+        return e;
     }
     std::string prefix = v.name.empty() ? "@=" : EscapeQuoted(v.name) + "=";
     if (v.kind == TRegKind::String) {
-        // A string the quoted form cannot carry goes as hex(1): its stored UTF-16LE bytes
-        // (so also a string the old format's code page cannot hold).
+        // A string the quoted form cannot carry goes as hex(1): (line breaks, data after its
+        // zero, bytes that are not UTF-8).
         const std::string text = v.AsString();
         const bool plain = TRegValue::FromString("", text).data == v.data &&
-                           text.find_first_of("\r\n") == std::string::npos &&
+                           text.find_first_of("\r\n") == std::string::npos && IsUtf8(text) &&
                            (!ansi || FitsWindows1252(text));
         if (plain) {
             out += prefix + EscapeQuoted(text) + "\r\n";
@@ -332,12 +342,14 @@ TRegError AppendValue(std::string& out, const TRegValue& v, TRegFileFormat forma
         return {};
     }
     std::vector<std::uint8_t> bytes = v.data;
-    if (ansi && (v.kind == TRegKind::ExpandString || v.kind == TRegKind::MultiString)) {
+    if (ansi && IsStringKind(v.kind)) {
         // The old format holds these as code page text: data that does not come back the
-        // same from it (not a clean string, or characters the code page lacks) cannot go.
+        // same from it (characters the code page lacks) cannot go.
         bytes.clear();
-        if (!StoredToEightBit(v, bytes) || EightBitToStored(bytes, v.kind) != v.data) {
-            return NotInWindows1252("The value \"" + v.name + "\" of " + keyText);
+        if (!StoredToEightBit(v.data, bytes)) {
+            return NotInWindows1252((v.name.empty() ? std::string("The default value")
+                                                    : "The value \"" + v.name + "\"") +
+                                    " of " + keyText);
         }
     }
     if (v.kind == TRegKind::Binary) {
@@ -355,8 +367,8 @@ TRegError ExportTree(IRegistry& registry, TRootKey root, const std::string& path
                      TRegFileFormat format, std::string& out) {
     const std::string keyText =
         std::string(TRegistryNames::RootName(root)) + (path.empty() ? "" : "\\" + path);
-    if (format == TRegFileFormat::Regedit4 && !FitsWindows1252(keyText)) {
-        return NotInWindows1252("The key name " + keyText);
+    if (const TRegError e = CheckName(keyText, format, "The key name " + keyText); !e.Ok()) {
+        return e;
     }
     out += "[" + keyText + "]\r\n";
     auto values = registry.EnumValues(root, path);
@@ -546,8 +558,7 @@ TRegResult<std::string> TRegFile::ExportValues(TRootKey root, std::string_view p
     using R = TRegResult<std::string>;
     const std::string keyText = std::string(TRegistryNames::RootName(root)) +
                                 (path.empty() ? "" : "\\" + std::string(path));
-    if (format == TRegFileFormat::Regedit4 && !FitsWindows1252(keyText)) {
-        const TRegError e = NotInWindows1252("The key name " + keyText);
+    if (const TRegError e = CheckName(keyText, format, "The key name " + keyText); !e.Ok()) {
         return R::Error(e.status, e.message);
     }
     R r;

@@ -36,9 +36,10 @@ public:
     static std::string DecodeBytes(std::string_view bytes);
     static std::vector<TRegChange> ParseFile(const std::filesystem::path& file);
 
-    // The key with its values and subkeys, depth first, as text. In REGEDIT4 a string
-    // Windows-1252 cannot hold goes as hex(1): (its UTF-16LE bytes); a key or value name or
-    // an expandable or multiple string it cannot hold fails the export (Failed).
+    // The key with its values and subkeys, depth first, as text. A string the quoted form
+    // cannot carry goes as hex(1): (version 5: its UTF-16LE bytes; REGEDIT4: its Windows-1252
+    // bytes, as the string kinds' hex data of that format is read). A name, or in REGEDIT4 a
+    // string of any kind, that the format cannot hold fails the export (Failed).
     static TRegResult<std::string> ExportKey(IRegistry& registry, TRootKey root,
                                              std::string_view path, TRegFileFormat format);
     // One key's section holding only the given values (no header line, no subkeys).

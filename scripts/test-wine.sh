@@ -3,12 +3,17 @@
 # unit tests that need no display, then the program end to end. The first run records
 # baselines; the Wine machine is then changed (a Run value, a user environment variable, a
 # file in a custom folder item, a hosts line), and a comparison run must report exactly
-# those changes among the differences it counts in its exit code.
+# those changes among the differences it counts in its exit code. Before them, .reg files that
+# the registry store's Linux tool writes are imported with the system's own editor; with
+# --reg-files only that check runs (it needs Wine and the Linux build, not the Windows one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-win32}
 program="$build/driftscope.exe"
 tests="$build/tests/driftscope_tests.exe"
+reg_tool=${REG_TOOL:-build/driftscope-reg}
+only_reg_files=false
+[ "${1:-}" = --reg-files ] && only_reg_files=true
 
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -31,9 +36,74 @@ fail() {
     exit 1
 }
 
+# The .reg files the store's tool writes, in both forms, imported with `regedit /s` give back
+# the strings the store holds: exactly as Wine's `reg export` writes them out again, and as
+# `reg query` shows them (in the console's code page, 437). A string the old form's code page
+# cannot hold is refused, never written in a form its readers take otherwise.
+check_reg_files() {
+    echo "Registry files under Wine"
+    [ -x "$reg_tool" ] || fail "no $reg_tool: build the Linux tool first (or name it in REG_TOOL)"
+    local store="$work/regfiles.db" key='HKEY_CURRENT_USER\Software\DriftscopeRegFiles'
+    local -a names=(Plain Latin Quoted Path Windows Lines Expand Multi)
+    local -A kinds=([Expand]=REG_EXPAND_SZ [Multi]=REG_MULTI_SZ)
+    local -A texts=(
+        [Plain]='plain text'
+        [Latin]='Grüße, café £ ½ «ÿ»'
+        [Quoted]='say "hi" \ back'
+        [Path]='C:\Program Files\Driftscope\'
+        [Windows]='€ 5 – “quoted” Œ'
+        [Lines]=$'first\r\nsecond ü'
+        [Expand]='%SystemRoot%\Grüße'
+        [Multi]='eins\0zwei €'
+    )
+    local name
+    for name in "${names[@]}"; do
+        "$reg_tool" --store "$store" add "$key" /v "$name" /t "${kinds[$name]:-REG_SZ}" \
+            /d "${texts[$name]}" >/dev/null
+    done
+    # The system lists values in its own order.
+    "$reg_tool" --store "$store" query "$key" | LC_ALL=C sort >"$work/expected.txt"
+    local form file got
+    for form in version5 regedit4; do
+        file="$work/$form.reg"
+        if [ "$form" = regedit4 ]; then
+            "$reg_tool" --store "$store" export "$key" "$file" /regedit4
+        else
+            "$reg_tool" --store "$store" export "$key" "$file"
+        fi
+        wine reg delete "$key" /f >/dev/null 2>&1 || true
+        wine regedit /s "$(winepath -w "$file")"
+        wine reg export "$key" "$(winepath -w "$work/back.reg")" /y >/dev/null
+        rm -f "$work/back.db"
+        "$reg_tool" --store "$work/back.db" import "$work/back.reg" >/dev/null
+        "$reg_tool" --store "$work/back.db" query "$key" | LC_ALL=C sort >"$work/got.txt"
+        diff -u "$work/expected.txt" "$work/got.txt" ||
+            fail "$form: regedit imported other strings than the store holds"
+        for name in Plain Latin Quoted Path Expand; do
+            got=$(wine reg query "$key" /v "$name" | iconv -f CP437 -t UTF-8 | tr -d '\r' |
+                sed -n "s/^    $name    REG_[A-Z_]*    //p")
+            [ "$got" = "${texts[$name]}" ] ||
+                fail "$form: reg query shows $name as '$got', not '${texts[$name]}'"
+        done
+    done
+    "$reg_tool" --store "$store" add "$key" /v Snow /d '☃' >/dev/null
+    if "$reg_tool" --store "$store" export "$key" "$work/snow.reg" /regedit4 2>"$work/said.txt"; then
+        fail "a REGEDIT4 export took a string Windows-1252 cannot hold"
+    fi
+    grep -qF 'The value "Snow" of HKEY_CURRENT_USER\Software\DriftscopeRegFiles holds' \
+        "$work/said.txt" || fail "the refused export does not say why: $(cat "$work/said.txt")"
+    [ ! -e "$work/snow.reg" ] || fail "a refused export left a file"
+    echo "Registry files under Wine: both forms give back the store's strings"
+}
+
 echo "Preparing a Wine machine"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+
+check_reg_files
+if $only_reg_files; then
+    exit 0
+fi
 
 echo "Unit tests under Wine"
 wine "$tests" --gtest_brief=1

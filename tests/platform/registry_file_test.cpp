@@ -152,7 +152,7 @@ TEST_F(RegFileTest, QuotedTextsTakeLineBreakAndZeroEscapes) {
     }
 }
 
-TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
+TEST_F(RegFileTest, Regedit4IsWindows1252AndRefusesWhatTheCodePageCannotHold) {
     // A file another program wrote in the code page.
     const std::string ansi = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Caf\xe9]\r\n"
                              "\"Gr\xfc\xdf\"=\"\x80 5, \x93quoted\x94\"\r\n"
@@ -165,10 +165,19 @@ TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
               "\u20ac 5, \u201cquoted\u201d");
     EXPECT_EQ(reg.ReadValue(HKCU, "Software\\Caf\u00e9", "Path").value.AsString(), "%A%\u00fc");
 
-    // Exported in the code page, byte for byte; a string it cannot hold goes as hex(1).
-    ASSERT_TRUE(
-        reg.WriteValue(HKCU, "Software\\Caf\u00e9", TRegValue::FromString("Snow", "\u2603 \u00fc"))
-            .Ok());
+    // Hex data of every string kind is code page text there, its zero added where it lacks one.
+    const auto hex = TRegFile::Parse("REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"v\"=hex(1):80,fc,00\n"
+                                     "\"w\"=hex(1):41,42\n\"m\"=hex(7):61,00,fc,00,00\n");
+    ASSERT_EQ(hex.size(), 4u);
+    EXPECT_EQ(hex[1].value, TRegValue::FromString("v", "\u20ac\u00fc"));
+    EXPECT_EQ(hex[2].value, TRegValue::FromString("w", "AB"));
+    EXPECT_EQ(hex[3].value, TRegValue::FromMultiString("m", {"a", "\u00fc"}));
+
+    // Exported in the code page, byte for byte; a string with line breaks goes as hex(1):
+    // with its code page bytes.
+    ASSERT_TRUE(reg.WriteValue(HKCU, "Software\\Caf\u00e9",
+                               TRegValue::FromString("Lines", "\u00fc\r\n\u20ac"))
+                    .Ok());
     const auto text =
         TRegFile::ExportKey(reg, HKCU, "Software\\Caf\u00e9", TRegFileFormat::Regedit4);
     ASSERT_TRUE(text.Ok());
@@ -178,8 +187,7 @@ TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     in.close(); // Windows replaces no open file
     EXPECT_EQ(bytes.rfind(ansi, 0), 0u) << bytes;
-    EXPECT_NE(bytes.find("\"Snow\"=hex(1):03,26,20,00,fc,00,00,00\r\n"), std::string::npos)
-        << bytes;
+    EXPECT_NE(bytes.find("\"Lines\"=hex(1):fc,0d,0a,80,00\r\n"), std::string::npos) << bytes;
     TFakeRegistry copy;
     ASSERT_TRUE(copy.Apply(TRegFile::ParseFile(out)).Ok());
     EXPECT_EQ(copy.EnumValues(HKCU, "Software\\Caf\u00e9").value,
@@ -194,16 +202,61 @@ TEST_F(RegFileTest, Regedit4IsWindows1252AndKeepsWhatTheCodePageCannotHold) {
     std::ifstream again(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), all);
 
-    // Names and expandable or multiple strings have no other form: the export fails.
-    for (const TRegValue& v : {TRegValue::FromString("\u2603", "x"),
-                               TRegValue::FromString("e", "\u2603", TRegKind::ExpandString),
-                               TRegValue::FromMultiString("m", {"a", "\u2603"})}) {
+    // A name or a string of any kind the code page cannot hold fails the export, saying
+    // which; version 5 takes them.
+    struct Refused {
+        TRegValue value;
+        std::string what;
+    };
+    for (const Refused& r : std::vector<Refused>{
+             {TRegValue::FromString("\u2603", "x"), "The name of a value of HKEY_CURRENT_USER\\k"},
+             {TRegValue::FromString("s", "\u2603 \u00fc"),
+              "The value \"s\" of HKEY_CURRENT_USER\\k"},
+             {TRegValue::FromString("", "a\xFF"), "The default value of HKEY_CURRENT_USER\\k"},
+             {TRegValue::FromString("e", "\u2603", TRegKind::ExpandString), "The value \"e\""},
+             {TRegValue::FromMultiString("m", {"a", "\u2603"}), "The value \"m\""},
+             {TRegValue{"z", TRegKind::String, {0x41, 0x00}}, "The value \"z\""}, // no zero
+         }) {
         TFakeRegistry one;
-        ASSERT_TRUE(one.WriteValue(HKCU, "k", v).Ok());
+        ASSERT_TRUE(one.WriteValue(HKCU, "k", r.value).Ok());
         const auto refused = TRegFile::ExportKey(one, HKCU, "k", TRegFileFormat::Regedit4);
-        EXPECT_EQ(refused.status, TRegStatus::Failed) << v.name;
+        EXPECT_EQ(refused.status, TRegStatus::Failed) << r.what;
+        EXPECT_EQ(refused.message.rfind(r.what, 0), 0u) << refused.message;
         EXPECT_NE(refused.message.find("REGEDIT4"), std::string::npos);
         EXPECT_TRUE(TRegFile::ExportKey(one, HKCU, "k", TRegFileFormat::Version5).Ok());
+    }
+}
+
+TEST_F(RegFileTest, TextThatIsNotUtf8GoesAsItsUnitsAndANameOfSuchBytesIsRefused) {
+    TFakeRegistry reg;
+    const std::string path = "/tmp/a\xFF"
+                             "bcdef";
+    ASSERT_TRUE(reg.WriteValue(HKCU, "k", TRegValue::FromString("folder", path)).Ok());
+    const auto text = TRegFile::ExportKey(reg, HKCU, "k", TRegFileFormat::Version5);
+    ASSERT_TRUE(text.Ok());
+    EXPECT_NE(text.value.find("\"folder\"=hex(1):2f,00,74,00,6d,00,70,00,2f,00,61,00,ff,dc,62,00,"),
+              std::string::npos)
+        << text.value;
+    const auto file = dir_ / "odd.reg";
+    TRegFile::SaveText(file, text.value, TRegFileFormat::Version5);
+    TFakeRegistry copy;
+    ASSERT_TRUE(copy.Apply(TRegFile::ParseFile(file)).Ok());
+    EXPECT_EQ(copy.ReadValue(HKCU, "k", "folder").value.AsString(), path);
+
+    // A name has no hex form: the export fails instead of writing a file no reader takes.
+    for (const TRegFileFormat format : {TRegFileFormat::Version5, TRegFileFormat::Regedit4}) {
+        TFakeRegistry named;
+        ASSERT_TRUE(named.WriteValue(HKCU, "k", TRegValue::FromString("a\xFF", "x")).Ok());
+        ASSERT_TRUE(named.CreateKey(HKCU, "k\\sub\xFF").Ok());
+        const auto refused = TRegFile::ExportKey(named, HKCU, "k", format);
+        EXPECT_EQ(refused.status, TRegStatus::Failed);
+        EXPECT_EQ(refused.message.rfind("The name of a value of HKEY_CURRENT_USER\\k holds", 0), 0u)
+            << refused.message;
+        ASSERT_TRUE(named.DeleteValue(HKCU, "k", "a\xFF").Ok());
+        const auto key = TRegFile::ExportKey(named, HKCU, "k", format);
+        EXPECT_EQ(key.status, TRegStatus::Failed);
+        EXPECT_EQ(key.message.rfind("The key name HKEY_CURRENT_USER\\k\\sub\xFF holds", 0), 0u)
+            << key.message;
     }
 }
 
