@@ -9,9 +9,11 @@
 #include "model/item.h"
 #include "platform/registry_key.h"
 #include "reports/grid_layouts.h"
+#include "reports/text_writer.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace driftscope {
 namespace {
@@ -101,6 +103,12 @@ char TOptionsEditor::DelimiterFromText(std::string_view text, char stored) {
         return '\t';
     }
     return text.empty() ? stored : text.front();
+}
+
+std::string TOptionsEditor::DelimiterTextProblem(std::string_view text) {
+    const std::string problem =
+        TTextWriter::DelimiterProblem(DelimiterFromText(text, Options().outputDelimiter));
+    return problem.empty() ? problem : problem + " Choose another delimiter.";
 }
 
 std::string TOptionsEditor::DateFormatSample(int dateFormat, TDateTime time) {
@@ -276,6 +284,9 @@ bool TOptionsEditor::Apply(const TOptionsValues& values) {
 
 void TOptionsEditor::ApplyInOrder(const TOptionsValues& values) {
     TApplicationOptions& o = Options();
+    if (const std::string problem = DelimiterTextProblem(values.delimiterText); !problem.empty()) {
+        throw std::invalid_argument(problem);
+    }
     const bool defaultTheme = IsDefaultTheme(values.themeName);
     o.theme = defaultTheme ? std::string(TTheme::kDefaultName) : values.themeName;
     o.themeData = values.theme;

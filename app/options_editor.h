@@ -80,6 +80,10 @@ public:
     // The delimiter a text stands for: TAB for "<tab>" (any case), else its first character;
     // an empty text keeps the delimiter stored, so the option stays one character.
     static char DelimiterFromText(std::string_view text, char stored);
+    // Why the delimiter a text stands for (an empty text: the one stored) cannot delimit text
+    // reports, and what to do; empty when it can. OK refuses such a text before it writes
+    // anything.
+    static std::string DelimiterTextProblem(std::string_view text);
     // The date-time in the format of the option (0 Short, 1 Long), as the Short and Long
     // captions show it.
     static std::string DateFormatSample(int dateFormat, TDateTime time);
@@ -116,7 +120,8 @@ public:
     static bool RestoreDefaults(TOptionsValues& values);
 
     // OK: every option written through its setter, in order, and the record updated. False
-    // after an error (reported); what was written by then stays written.
+    // after an error (reported); what was written by then stays written. A delimiter text
+    // that cannot be taken is such an error, found before anything is written.
     static bool Apply(const TOptionsValues& values);
 
 private:

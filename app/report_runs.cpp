@@ -32,10 +32,6 @@ std::string ReportsFolder() {
         Services().options != nullptr ? Services().options->folders.reports : std::string());
 }
 
-char OutputDelimiter() {
-    return Services().options != nullptr ? Services().options->outputDelimiter : '\t';
-}
-
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -584,7 +580,6 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
 }
 
 void TReportRuns::CopyViewText(TMainModel& model, std::int32_t id, TLines& out, bool current) {
-    const char delimiter = OutputDelimiter();
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
     BuildExportSet(model, id, headers, grids);
@@ -593,6 +588,7 @@ void TReportRuns::CopyViewText(TMainModel& model, std::int32_t id, TLines& out, 
     const std::string action = "copying view: " + name;
     try {
         LogRecord("Start: " + action);
+        const char delimiter = TTextWriter::OutputDelimiter("Unable to copy " + name);
         if (id == idReport) {
             TdmMain& data = model.Data();
             const TReportState& report = model.Report();

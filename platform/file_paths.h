@@ -49,4 +49,15 @@ enum class TClaim { Claimed, Taken, Failed };
 // changed); the check and the rename are one step.
 TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Creates an empty file only when no file bears the name yet (Taken: nothing changed); the
+// check and the creation are one step. `ec` tells why it Failed.
+TClaim CreateNewFile(const std::filesystem::path& path, std::error_code& ec);
+
+// A temporary file of its own for one writer of `target`, made empty beside it: the target's
+// name, a number, this process's id and ".tmp" ("report.txt.1.4242.tmp"). Making the file
+// claims the name, so two writers of one target, in one process or in two, never share a
+// temporary file, and a file already there is never taken over. Empty, with `ec` telling
+// why, when none can be made.
+std::filesystem::path CreateTemporaryFile(const std::filesystem::path& target, std::error_code& ec);
+
 } // namespace driftscope

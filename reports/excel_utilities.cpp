@@ -60,16 +60,19 @@ bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Tab and line feed go into the XML as they are; every other control character is escaped.
+// Tab, line feed and carriage return are characters XML carries (the carriage return as a
+// character reference, which every reader gives back); every other control character is
+// escaped.
 bool NeedsEscape(unsigned char c) {
-    return c < 0x20 && c != '\t' && c != '\n';
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// "_xHHHH" at `i` followed by what is written beginning with "_" (an underscore, or a
-// control character's escape): the form the workbook format reads as an escaped character.
+// "_xHHHH" (or "_XHHHH", which some readers decode as well) at `i` followed by what is
+// written beginning with "_" (an underscore, or a control character's escape): the form the
+// workbook format reads as an escaped character.
 bool IsEscapeForm(std::string_view s, std::size_t i) {
-    return i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && IsHex(s[i + 2]) &&
-           IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5]) &&
+    return i + 7 <= s.size() && s[i] == '_' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
+           IsHex(s[i + 2]) && IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5]) &&
            (s[i + 6] == '_' || NeedsEscape(static_cast<unsigned char>(s[i + 6])));
 }
 
@@ -106,6 +109,53 @@ std::string UniqueName(const std::string& name, Used&& used) {
     }
     return candidate;
 }
+
+// The shared strings of a workbook being saved: each distinct cell text once, numbered in
+// the order first met. The texts stay where the sheets hold them: the table keeps views of
+// them and an open-addressed index of their numbers, a few bytes a text.
+class TSharedStrings {
+public:
+    std::size_t Number(std::string_view text) {
+        ++count_;
+        if (slots_.size() < 2 * (texts_.size() + 1)) {
+            Grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(text) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) {
+                texts_.push_back(text);
+                slots_[i] = static_cast<std::uint32_t>(texts_.size());
+                return texts_.size() - 1;
+            }
+            if (texts_[slot - 1] == text) {
+                return slot - 1;
+            }
+        }
+    }
+    const std::vector<std::string_view>& Texts() const { return texts_; }
+    // How many cells refer to the table.
+    std::size_t Count() const { return count_; }
+
+private:
+    static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    void Grow() {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t n = 0; n < texts_.size(); ++n) {
+            std::size_t i = Hash(texts_[n]) & mask;
+            while (slots[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            slots[i] = static_cast<std::uint32_t>(n + 1);
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<std::string_view> texts_;
+    std::vector<std::uint32_t> slots_; // 0: free, else a text's number + 1
+    std::size_t count_ = 0;
+};
 
 // The workbooks a merged run holds open, by file name.
 std::map<std::string, std::unique_ptr<TWorkbook>>& HeldWorkbooks() {
@@ -164,6 +214,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
         case '\n':
             out += attribute ? "&#10;" : "\n";
             break;
+        case '\r':
+            // A plain carriage return would be read as a line feed.
+            out += "&#13;";
+            break;
         case '\t':
             out += attribute ? "&#9;" : "\t";
             break;
@@ -175,8 +229,21 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
 
 // Spaces at either end of a cell's text are lost unless the XML says to keep them.
 bool KeepsSpaces(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     return !text.empty() && (space(text.front()) || space(text.back()));
+}
+
+// A cell text as the XML of a string: escaped for the format (AppendCellText), then for XML.
+void AppendStringXml(std::string& xml, std::string_view value, std::string& text) {
+    text.clear();
+    TWorkbook::AppendCellText(text, value);
+    xml += "<t";
+    if (KeepsSpaces(text)) {
+        xml += " xml:space=\"preserve\"";
+    }
+    xml += '>';
+    AppendEscaped(xml, text, false);
+    xml += "</t>";
 }
 
 // A width in characters as the spreadsheet stores it: whole pixels of the default font
@@ -432,9 +499,13 @@ const TCellLook& TWorkbook::LookAt(int index) const {
 }
 
 void TWorkbook::Save(const std::string& fileName) const {
-    const std::string temp = fileName + ".tmp.xlsx";
-    TTemporaryFile tempFile(TFilePaths::ToPath(temp));
-    TZipWriter zip(TFilePaths::ToPath(temp));
+    std::error_code created;
+    const std::filesystem::path temp = CreateTemporaryFile(TFilePaths::ToPath(fileName), created);
+    if (temp.empty()) {
+        throw std::runtime_error("Unable to create " + fileName + ": " + created.message());
+    }
+    TTemporaryFile tempFile(temp);
+    TZipWriter zip(temp);
     // A cell is written when it has a text or a look of its own.
     const auto Written = [](const TWorksheet::TSlot& slot) {
         return (slot.hasValue && slot.length > 0) || slot.look >= 0;
@@ -493,6 +564,8 @@ void TWorkbook::Save(const std::string& fileName) const {
         return index;
     };
 
+    // Cell texts go through the shared strings, which every reader unescapes alike.
+    TSharedStrings strings;
     std::string xml;
     const auto flush = [&](bool always) {
         if (always || xml.size() >= (1 << 18)) {
@@ -633,16 +706,10 @@ void TWorkbook::Save(const std::string& fileName) const {
                 // Style 1 is the plain left-aligned cell; each look follows.
                 AppendNumber(xml, static_cast<std::size_t>(slot.look + 2));
                 if (slot.hasValue && slot.length > 0) {
-                    text.clear();
-                    AppendCellText(text,
-                                   std::string_view(sheetText).substr(slot.offset, slot.length));
-                    xml += "\" t=\"inlineStr\"><is><t";
-                    if (KeepsSpaces(text)) {
-                        xml += " xml:space=\"preserve\"";
-                    }
-                    xml += '>';
-                    AppendEscaped(xml, text, false);
-                    xml += "</t></is></c>";
+                    xml += "\" t=\"s\"><v>";
+                    AppendNumber(xml, strings.Number(std::string_view(sheetText).substr(
+                                          slot.offset, slot.length)));
+                    xml += "</v></c>";
                 } else {
                     xml += "\"/>";
                 }
@@ -718,6 +785,24 @@ void TWorkbook::Save(const std::string& fileName) const {
         zip.AddPart("xl/media/image" + std::to_string(m + 1) + ".jpeg", media[m]);
     }
 
+    zip.BeginPart("xl/sharedStrings.xml");
+    xml = kXmlDeclaration;
+    xml += "<sst xmlns=\"" + std::string(kMainNamespace) + "\" count=\"";
+    AppendNumber(xml, strings.Count());
+    xml += "\" uniqueCount=\"";
+    AppendNumber(xml, strings.Texts().size());
+    xml += "\">";
+    std::string text;
+    for (const std::string_view value : strings.Texts()) {
+        xml += "<si>";
+        AppendStringXml(xml, value, text);
+        xml += "</si>";
+        flush(false);
+    }
+    xml += "</sst>";
+    flush(true);
+    zip.EndPart();
+
     zip.AddPart("xl/styles.xml", StylesXml(looks_));
     std::string book = std::string(kXmlDeclaration) + "<workbook xmlns=\"" +
                        std::string(kMainNamespace) + "\" xmlns:r=\"" +
@@ -734,7 +819,9 @@ void TWorkbook::Save(const std::string& fileName) const {
                         "PartName=\"/xl/workbook.xml\" ContentType=\"application/"
                         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
                         "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-                        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+                        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const std::string n = std::to_string(s + 1);
         book += "<sheet name=\"";
@@ -756,7 +843,10 @@ void TWorkbook::Save(const std::string& fileName) const {
     book += "</sheets></workbook>";
     bookRelations += "<Relationship Id=\"rId" + std::to_string(sheets.size() + 1) + "\" Type=\"" +
                      std::string(kRelationsNamespace) +
-                     "/styles\" Target=\"styles.xml\"/></Relationships>";
+                     "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId" +
+                     std::to_string(sheets.size() + 2) + "\" Type=\"" +
+                     std::string(kRelationsNamespace) +
+                     "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
     types += "</Types>";
     zip.AddPart("xl/workbook.xml", book);
     zip.AddPart("xl/_rels/workbook.xml.rels", bookRelations);
@@ -768,7 +858,7 @@ void TWorkbook::Save(const std::string& fileName) const {
                                    "/officeDocument\" Target=\"xl/workbook.xml\"/>"
                                    "</Relationships>");
     zip.Close();
-    RenameReplacing(TFilePaths::ToPath(temp), TFilePaths::ToPath(fileName));
+    RenameReplacing(temp, TFilePaths::ToPath(fileName));
     tempFile.Keep();
 }
 

@@ -111,14 +111,15 @@ public:
     // most 31 characters (UTF-16 units, as the spreadsheet counts). Empty when nothing is left.
     static std::string ValidSheetName(std::string_view text);
     // Appends a text as a cell holds it: malformed UTF-8 and characters XML cannot carry
-    // become U+FFFD, text of the form _xHHHH_ is escaped as _x005F_xHHHH_, control
-    // characters other than tab and line feed are written _xHHHH_, and a text longer than
-    // a cell holds is cut and marked.
+    // become U+FFFD, text of the form _xHHHH_ or _XHHHH_ is escaped as _x005F_xHHHH_ (or
+    // _x005F_XHHHH_), control characters other than tab, line feed and carriage return are
+    // written _xHHHH_, and a text longer than a cell holds is cut and marked.
     static void AppendCellText(std::string& out, std::string_view text);
     int Intern(const TCellLook& look);
     const TCellLook& LookAt(int index) const;
-    // Writes every sheet, left-aligned, with fitted column widths and no grid lines, to a
-    // temporary name that then replaces the file; every sheet gets a valid, unique name.
+    // Writes every sheet, left-aligned, with fitted column widths and no grid lines, its
+    // texts in the shared strings (each distinct text once), to a
+    // temporary file of its own that then replaces the file; every sheet gets a valid, unique name.
     // A failure leaves the old file and no temporary file.
     void Save(const std::string& fileName) const;
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace driftscope {
 namespace {
@@ -57,9 +58,15 @@ void TLineOutput::AddJoined(std::initializer_list<std::string_view> pieces) {
     Add(line);
 }
 
-TLinesFile::TLinesFile(std::string file) : file_(std::move(file)), temp_(file_ + ".tmp") {
-    out_.open(TFilePaths::ToPath(temp_), std::ios::binary | std::ios::trunc);
+TLinesFile::TLinesFile(std::string file) : file_(std::move(file)) {
+    std::error_code ec;
+    temp_ = CreateTemporaryFile(TFilePaths::ToPath(file_), ec);
+    if (temp_.empty()) {
+        throw std::runtime_error("Unable to write " + file_ + ": " + ec.message());
+    }
+    out_.open(temp_, std::ios::binary | std::ios::trunc);
     if (!out_) {
+        std::filesystem::remove(temp_, ec);
         throw std::runtime_error("Unable to write " + file_);
     }
 }
@@ -68,7 +75,7 @@ TLinesFile::~TLinesFile() {
     if (!committed_) {
         out_.close();
         std::error_code ec;
-        std::filesystem::remove(TFilePaths::ToPath(temp_), ec);
+        std::filesystem::remove(temp_, ec);
     }
 }
 
@@ -109,7 +116,7 @@ void TLinesFile::Commit() {
     if (!out_) {
         throw std::runtime_error("Unable to write " + file_);
     }
-    RenameReplacing(TFilePaths::ToPath(temp_), TFilePaths::ToPath(file_));
+    RenameReplacing(temp_, TFilePaths::ToPath(file_));
     committed_ = true;
 }
 
@@ -151,6 +158,31 @@ std::string TGridView::ImagesFolder(const std::string& fileName) {
     return std::filesystem::is_directory(TFilePaths::ToPath(images), ec) ? images : std::string();
 }
 
+std::string TTextWriter::DelimiterProblem(char delimiter) {
+    const auto byte = static_cast<unsigned char>(delimiter);
+    const char* what = delimiter == '"'    ? "a double quote"
+                       : delimiter == '\r' ? "a carriage return"
+                       : delimiter == '\n' ? "a line feed"
+                       : delimiter == '\0' ? "a null character"
+                       : byte >= 0x80      ? "a character beyond ASCII"
+                                           : nullptr;
+    if (what == nullptr) {
+        return {};
+    }
+    return std::string("The delimiter cannot be ") + what +
+           ": text written with it could not be read back.";
+}
+
+char TTextWriter::OutputDelimiter(std::string_view failure) {
+    const char delimiter =
+        Services().options != nullptr ? Services().options->outputDelimiter : '\t';
+    if (const std::string problem = DelimiterProblem(delimiter); !problem.empty()) {
+        throw std::runtime_error(std::string(failure) + ". " + problem +
+                                 " Choose another delimiter in Options.");
+    }
+    return delimiter;
+}
+
 std::string TTextWriter::ViewLabel(const TGridView& grid) {
     for (const char* named :
          {"dbGridReport", "dbGridAdded", "dbGridRemoved", "dbGridModified",
@@ -180,6 +212,9 @@ bool TTextWriter::WriteGridText(TLines& out, const TGridView& grid, TProgress* p
 bool TTextWriter::WriteGridText(TLineOutput& out, const TGridView& grid, TProgress* progress,
                                 const TLines* header, char delimiter, bool withTitles) {
     try {
+        if (const std::string problem = DelimiterProblem(delimiter); !problem.empty()) {
+            throw std::invalid_argument(problem);
+        }
         TDataTable& table = *grid.table;
         const std::vector<TGridColumn> columns = grid.WrittenColumns();
         std::string line;
@@ -231,6 +266,7 @@ bool TTextWriter::ExportText(const std::vector<TGridView>& grids,
     const std::string action = "saving to file: " + fileName;
     try {
         LogRecord("Start: " + action);
+        const char delimiter = OutputDelimiter("Unable to write " + fileName);
         std::error_code ec;
         const bool extend = append && std::filesystem::exists(TFilePaths::ToPath(fileName), ec);
         const std::string old = extend ? TLinesFile::ReadText(fileName) : std::string();
@@ -246,8 +282,6 @@ bool TTextWriter::ExportText(const std::vector<TGridView>& grids,
             lines.Add({});
             lines.Add({});
         }
-        const char delimiter =
-            Services().options != nullptr ? Services().options->outputDelimiter : '\t';
         if (!headers.empty() && !headers[0].empty()) {
             std::string buffer;
             for (const std::string& line : headers[0]) {

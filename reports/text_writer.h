@@ -2,6 +2,7 @@
 
 #include "model/data_table.h"
 
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -64,8 +65,9 @@ private:
     TLines& lines_;
 };
 
-// A file as lines ended by CR LF. Written lines stream to a temporary name that replaces
-// the file on Commit, so an old file is never half replaced; without Commit the temporary
+// A file as lines ended by CR LF. Written lines stream to a temporary file of this writer's
+// own that replaces the file on Commit, so an old file is never half replaced and two
+// writers of one file never write into one temporary file; without Commit the temporary
 // file goes away.
 class TLinesFile final : public TLineOutput {
 public:
@@ -86,7 +88,7 @@ private:
     void Flush();
 
     std::string file_;
-    std::string temp_;
+    std::filesystem::path temp_;
     std::ofstream out_;
     std::string buffer_;
     bool committed_ = false;
@@ -97,16 +99,26 @@ public:
     // Appends the grid as delimited text: optional header lines, a blank line and the
     // title line, then one line per row. A field (or header line) holding the delimiter, a
     // double quote, a carriage return or a line feed is quoted, its quotes doubled.
-    // False when Cancel was confirmed or an error (reported) stopped the grid.
+    // False when Cancel was confirmed or an error (reported) stopped the grid; a delimiter
+    // that cannot delimit text is such an error, and nothing is written.
     static bool WriteGridText(TLineOutput& out, const TGridView& grid, TProgress* progress,
                               const TLines* header, char delimiter, bool withTitles);
     static bool WriteGridText(TLines& out, const TGridView& grid, TProgress* progress,
                               const TLines* header, char delimiter, bool withTitles);
     // Writes (or extends) a text file with the report header and each grid; lines end in
-    // CR LF. False when cancelled or failed.
+    // CR LF. False when cancelled or failed; a delimiter option that cannot delimit text
+    // fails before the file is touched.
     static bool ExportText(const std::vector<TGridView>& grids, const std::vector<TLines>& headers,
                            TProgress* progress, bool append, const std::string& fileName);
     static std::string ViewLabel(const TGridView& grid);
+    // Why a character cannot delimit text: a reader could not split the lines back into the
+    // fields written (a double quote, a line break, a null character, or one byte of a
+    // character beyond ASCII). Empty when it can.
+    static std::string DelimiterProblem(char delimiter);
+    // The delimiter option. When it cannot delimit text (a value stored before the options
+    // checked it, or edited in the settings store) it throws: the failure ("Unable to write
+    // <file>"), why, and what to do.
+    static char OutputDelimiter(std::string_view failure);
     // The progress row of one grid being written: "Exporting <first header line> (<view>)...".
     static TProgressAction* AddExportRow(TProgress* progress, const TGridView& grid,
                                          const TLines* header);

@@ -63,4 +63,18 @@ TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::file
     return TClaim::Claimed;
 }
 
+TClaim CreateNewFile(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return TClaim::Taken;
+        }
+        ec = std::error_code(errno, std::generic_category());
+        return TClaim::Failed;
+    }
+    ::close(fd);
+    return TClaim::Claimed;
+}
+
 } // namespace driftscope

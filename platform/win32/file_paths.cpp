@@ -59,6 +59,24 @@ TClaim RenameWithoutReplacing(const std::filesystem::path& from, const std::file
                                                                        : TClaim::Failed;
 }
 
+TClaim CreateNewFile(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    // CREATE_NEW fails when the name exists, in one step.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+            return TClaim::Taken;
+        }
+        ec = std::error_code(static_cast<int>(error), std::system_category());
+        return TClaim::Failed;
+    }
+    // Closed on return: the writer opens the file by its name.
+    const win32::THandle owned = win32::OwnHandle(file);
+    return TClaim::Claimed;
+}
+
 namespace {
 
 // The security descriptor text that gives this user alone full access, inherited by all the

@@ -195,18 +195,39 @@ TEST_F(CommandLineTest, ABaselineThenComparisonsReportTheChangedEnvironment) {
         (Data() / "reports" / "Environment VariablesComparison.xlsx").string());
     EXPECT_NE(parts["xl/workbook.xml"].find("name=\"Baseline Comparison Report\""),
               std::string::npos);
-    const std::string& strings = parts["xl/worksheets/sheet1.xml"];
-    EXPECT_NE(strings.find("<cols>"), std::string::npos) << "fitted column widths";
-    EXPECT_NE(strings.find("showGridLines=\"0\""), std::string::npos) << "no grid lines";
-    EXPECT_NE(strings.find("Items Modified Since Baseline  (1)"), std::string::npos);
-    EXPECT_NE(strings.find("&lt;after&amp;&gt;"), std::string::npos);
+    const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(sheet.find("<cols>"), std::string::npos) << "fitted column widths";
+    EXPECT_NE(sheet.find("showGridLines=\"0\""), std::string::npos) << "no grid lines";
+    const std::string texts = test_support::SheetTexts(parts, 1);
+    EXPECT_NE(texts.find("Items Modified Since Baseline  (1)"), std::string::npos);
+    EXPECT_NE(texts.find("&lt;after&amp;&gt;"), std::string::npos);
 
     // A report that cannot be written is an error of the run, and leaves nothing behind.
     const auto blocked = Data() / "reports" / "Environment VariablesComparison.txt";
     std::filesystem::remove(blocked);
     std::filesystem::create_directories(blocked / "in the way");
     EXPECT_EQ(Run({"/c:15"}, changed), 1);
-    EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(Data() / "reports")) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(CommandLineTest, AStoredDelimiterThatCannotDelimitTextWritesNoTextReport) {
+    ASSERT_EQ(Run({"/b:Environment Variables"}, {"DS_PROBE=before"}), 0);
+    {
+        // A value stored by hand, or before the options window checked it.
+        TSqliteRegistry store(dir_ / "home" / "config" / "driftscope" / "registry.db");
+        ASSERT_TRUE(store
+                        .WriteValue(TRootKey::CurrentUser, "Software\\Driftscope",
+                                    TRegValue::FromDword("outputDelimiter", '"'))
+                        .Ok());
+    }
+    const std::vector<std::string> changed{"DS_PROBE=after"};
+    EXPECT_EQ(Run({"/c:Environment Variables"}, changed), 1) << "the report is an error";
+    EXPECT_FALSE(
+        std::filesystem::exists(Data() / "reports" / "Environment VariablesComparison.txt"));
+    EXPECT_NE(Logs().find("The delimiter cannot be a double quote"), std::string::npos) << Logs();
+    EXPECT_EQ(Run({"/c:Environment Variables", "/html"}, changed), 0) << "a page has no delimiter";
 }
 
 TEST_F(CommandLineTest, ArgumentsCountAsErrorsOrBreakTheRunOff) {

@@ -191,6 +191,36 @@ TEST_F(OptionsEditorTest, DelimiterTextsAndTheCharacterTheyStandFor) {
     EXPECT_EQ(TOptionsEditor::DelimiterFromText("", ';'), ';') << "empty keeps the stored one";
 }
 
+TEST_F(OptionsEditorTest, OkRefusesADelimiterThatCannotDelimitTextBeforeWritingAnything) {
+    Write(Root(), TRegValue::FromDword("outputDelimiter", ','));
+    TConfiguration::LoadSettings();
+    const TStoreDump before = Dump();
+    const std::vector<std::string> refused{"\"",   "\"quoted\"",         "\r",      "\n",
+                                           "\r\n", std::string(1, '\0'), "\xC3\xA9"};
+    for (const std::string& text : refused) {
+        EXPECT_NE(TOptionsEditor::DelimiterTextProblem(text), "") << text;
+        TOptionsValues v = TOptionsEditor::Load();
+        v.autoRefreshCurrent = !v.autoRefreshCurrent;
+        v.delimiterText = text;
+        ui.errors.clear();
+        EXPECT_FALSE(TOptionsEditor::Apply(v)) << text;
+        ASSERT_EQ(ui.errors.size(), 1u) << text;
+        EXPECT_NE(ui.errors[0].message.find("The delimiter cannot be"), std::string::npos);
+        EXPECT_EQ(Dump(), before) << "nothing written: " << text;
+        EXPECT_EQ(options.outputDelimiter, ',');
+    }
+    EXPECT_EQ(TOptionsEditor::DelimiterTextProblem("\""),
+              "The delimiter cannot be a double quote: text written with it could not be read "
+              "back. Choose another delimiter.");
+    for (const char* text : {"<tab>", ",", "|", ";", " ", ""}) {
+        EXPECT_EQ(TOptionsEditor::DelimiterTextProblem(text), "") << text;
+    }
+    // A bad delimiter stored before it was checked is refused too: an empty text keeps it.
+    options.outputDelimiter = '"';
+    EXPECT_NE(TOptionsEditor::DelimiterTextProblem(""), "");
+    EXPECT_EQ(TOptionsEditor::DelimiterTextProblem("|"), "");
+}
+
 TEST_F(OptionsEditorTest, TheThemeListAndTheNamesANewThemeMayTake) {
     StoreTheme("Dark", 1);
     Write(Root() + "\\themes\\(default)\\grids\\Processes", TRegValue::FromString("x", "y"));

@@ -1,4 +1,5 @@
 #include "platform/file_paths.h"
+#include "platform/process_info.h"
 #include "registry_test_support.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,35 @@ TEST_F(FilePathsTest, RenamingReplacesOrKeepsAsAsked) {
     EXPECT_TRUE(ec) << "nothing left to rename";
     EXPECT_THROW(RenameReplacing(from, to), std::filesystem::filesystem_error);
     EXPECT_EQ(read(to), "new");
+}
+
+TEST_F(FilePathsTest, EachWriterGetsATemporaryFileOfItsOwnAndNoFileIsTakenOver) {
+    const auto target = dir_ / TFilePaths::ToPath("Grüße.txt");
+    const std::string end = "." + std::to_string(TProcessInfo::CurrentProcessId()) + ".tmp";
+    // A file left where the first writer would go, and one of the same target's old name.
+    const auto left = TFilePaths::ToText(target) + ".1" + end;
+    std::ofstream(TFilePaths::ToPath(left)) << "left";
+    std::error_code ec;
+    const auto first = CreateTemporaryFile(target, ec);
+    ASSERT_FALSE(first.empty()) << ec.message();
+    const auto second = CreateTemporaryFile(target, ec);
+    ASSERT_FALSE(second.empty()) << ec.message();
+    EXPECT_NE(first, second);
+    for (const auto& made : {first, second}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(made));
+        EXPECT_EQ(std::filesystem::file_size(made), 0u);
+        EXPECT_EQ(made.parent_path(), target.parent_path()) << "beside the target";
+        const std::string name = TFilePaths::ToText(made.filename());
+        EXPECT_EQ(name.rfind("Grüße.txt.", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - end.size()), end) << "the writer's process id";
+    }
+    std::ifstream in(TFilePaths::ToPath(left));
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "left");
+
+    EXPECT_EQ(CreateNewFile(first, ec), TClaim::Taken);
+    EXPECT_FALSE(ec);
+    EXPECT_TRUE(CreateTemporaryFile(dir_ / "missing" / "report.txt", ec).empty());
+    EXPECT_TRUE(ec) << "a folder that is not there";
 }

@@ -1,5 +1,6 @@
 """Reads the reports the real writers make (report_samples) with Python's own readers: csv
-for the text reports, html.parser for the page, zipfile and ElementTree for the workbooks.
+for the text reports, html.parser for the page, zipfile and ElementTree for the workbooks;
+and the workbooks once more with openpyxl, as a common reader reads them.
 
 Usage: read_back.py <report_samples program> <work folder>
 """
@@ -14,6 +15,8 @@ import sys
 import urllib.parse
 import xml.etree.ElementTree as ET
 import zipfile
+
+import openpyxl
 
 LIMIT = 32767
 CUT_MARK = "\u2026 [cut]"
@@ -47,6 +50,10 @@ CASES = [
     (b"y" * 40000, "y" * (LIMIT - len(CUT_MARK)) + CUT_MARK, "y" * 31),
     # Each control character takes seven characters of the cell ("_x0001_").
     (b"\x01" * 40000, "\x01" * ((LIMIT - len(CUT_MARK)) // 7) + CUT_MARK, "Sheet24"),
+    (b"_X0041_", "_X0041_", "_X0041_ (2)"),
+    (b"\ttab\r", "\ttab\r", "tab"),
+    # As much as a cell holds, kept whole.
+    (b"z" * LIMIT, "z" * LIMIT, "z" * 31),
 ]
 PAGE = "Report #1 50% \u00fc.html"
 
@@ -133,7 +140,15 @@ NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
 
 def unescape(text):
-    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+    """The format's escapes decoded, "_X" as well as "_x" (as some readers do)."""
+    return re.sub(r"_[xX]([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def as_openpyxl_reads(text):
+    """openpyxl gives back the escapes of characters XML cannot carry as they stand, and no
+    value for an empty cell."""
+    return re.sub(r"[\x00-\x08\x0b\x0c\x0e-\x1f]", lambda m: "_x%04X_" % ord(m.group(0)),
+                  text) or None
 
 
 def workbook_parts(file):
@@ -143,21 +158,25 @@ def workbook_parts(file):
                 for name in book.namelist() if name.endswith((".xml", ".rels"))}
 
 
-def cell_texts(sheet):
-    """The texts of a sheet by row number: inline or shared strings, unescaped."""
+def cell_texts(sheet, strings):
+    """The texts of a sheet by row number, from the shared strings, unescaped."""
     rows = {}
     for row in sheet.iter(f"{{{NS['m']}}}row"):
         texts = []
         for cell in row.findall("m:c", NS):
-            t = cell.find("m:is/m:t", NS)
-            texts.append(unescape(t.text or "") if t is not None else "")
+            check(cell.get("t") in ("s", None), f"workbook: a cell of type {cell.get('t')}")
+            v = cell.find("m:v", NS)
+            texts.append(unescape(strings[int(v.text)]) if v is not None else "")
         rows[int(row.get("r"))] = texts
     return rows
 
 
 def read_workbooks(folder):
     parts = workbook_parts(os.path.join(folder, "values.xlsx"))
-    rows = cell_texts(parts["xl/worksheets/sheet1.xml"])
+    strings = ["".join(t.text or "" for t in si.iter(f"{{{NS['m']}}}t"))
+               for si in parts["xl/sharedStrings.xml"].findall("m:si", NS)]
+    check(len(strings) == len(set(strings)), "workbook: a shared string twice")
+    rows = cell_texts(parts["xl/worksheets/sheet1.xml"], strings)
     title = next(r for r, texts in rows.items() if texts[:2] == ["Value", "Case"])
     for number, (_, expected, _) in enumerate(CASES):
         texts = rows.get(title + 1 + number, [])
@@ -165,8 +184,16 @@ def read_workbooks(folder):
               f"workbook: case {number} reads back as {texts[:2]!r}"[:300])
         check(all(len(t.encode("utf-16-le", "surrogatepass")) // 2 <= LIMIT for t in texts),
               f"workbook: case {number} holds more than a cell may")
-    for t in parts["xl/worksheets/sheet1.xml"].iter(f"{{{NS['m']}}}t"):
+    for t in parts["xl/sharedStrings.xml"].iter(f"{{{NS['m']}}}t"):
         check(len(t.text or "") <= LIMIT, "workbook: a cell text over the limit")
+
+    book = openpyxl.load_workbook(os.path.join(folder, "values.xlsx"))
+    rows = list(book.worksheets[0].iter_rows(values_only=True))
+    title = next(r for r, values in enumerate(rows) if list(values[:2]) == ["Value", "Case"])
+    for number, (_, expected, _) in enumerate(CASES):
+        values = list(rows[title + 1 + number][:2]) if title + 1 + number < len(rows) else []
+        check(values == [as_openpyxl_reads(expected), str(number)],
+              f"openpyxl: case {number} reads back as {values!r}"[:300])
 
     parts = workbook_parts(os.path.join(folder, "sheets.xlsx"))
     names = [s.get("name") for s in parts["xl/workbook.xml"].iter(f"{{{NS['m']}}}sheet")]
@@ -178,6 +205,8 @@ def read_workbooks(folder):
               f"sheet name not valid: {name!r}")
     check(sum(1 for p in parts if p.startswith("xl/worksheets/sheet")) == len(CASES),
           "a sheet is missing")
+    names = openpyxl.load_workbook(os.path.join(folder, "sheets.xlsx"), read_only=True).sheetnames
+    check(names == [name for _, _, name in CASES], f"openpyxl: sheet names {names!r}"[:2000])
 
 
 def main():

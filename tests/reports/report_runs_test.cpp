@@ -194,7 +194,7 @@ TEST_F(ReportRunsTest, AMergedWorkbookExportHoldsOneSheetPerItem) {
     const std::string& book = parts["xl/workbook.xml"];
     EXPECT_LT(book.find("name=\"System Information\""), book.find("name=\"Environment Variables\""))
         << "catalogue order";
-    EXPECT_NE(parts["xl/worksheets/sheet1.xml"].find("Special Folders"), std::string::npos);
+    EXPECT_NE(test_support::SheetTexts(parts, 1).find("Special Folders"), std::string::npos);
     EXPECT_EQ(launcher.opened, std::vector<std::string>{choices.mergeFile})
         << "the merged workbook is shown once, at the end";
     EXPECT_FALSE(TExcelUtilities::IsExcelRunning()) << "the run lets its workbook go";
@@ -227,7 +227,7 @@ TEST_F(ReportRunsTest, AMergedWorkbookTakesEveryItemAndAFileNotWrittenReachesThe
     auto parts = test_support::ReadZip(choices.mergeFile);
     const std::string& book = parts["xl/workbook.xml"];
     EXPECT_LT(book.find("name=\"Environment Variables\""), book.find("name=\"Quoted\""));
-    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("added.txt"), std::string::npos);
+    EXPECT_NE(test_support::SheetTexts(parts, 2).find("added.txt"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(choices.mergeFile + ".tmp.xlsx"));
     EXPECT_TRUE(ui.errors.empty());
 

@@ -34,6 +34,17 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // The writers' temporary files left in the test's folder.
+    std::vector<std::string> TemporaryFiles() {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp") != std::string::npos) {
+                left.push_back(name);
+            }
+        }
+        return left;
+    }
 
     TDataTable services{"cdsServices"};
 };
@@ -125,7 +136,7 @@ TEST_F(WritersTest, WorkbooksAreWrittenWholeAndNamedSafely) {
     const std::string bytes = Read(file);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4)) << "a zip package";
     EXPECT_NE(bytes.find("xl/worksheets/sheet1.xml"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp.xlsx"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(TExcelWriter::SheetName("a:b\\c/d?e*f[g]h"), "abcdefgh");
     EXPECT_EQ(TExcelWriter::SheetName(std::string(40, 'x')).size(), 31u);
     EXPECT_EQ(TExcelWriter::ColumnLetter(1), "A");
@@ -185,8 +196,9 @@ TEST_F(WritersTest, WorkbookPicturesAreStoredOnceAndEveryPartIsDeclared) {
     EXPECT_EQ(parts.count("xl/drawings/drawing2.xml"), 0u) << "the second sheet has none";
     EXPECT_NE(parts.at("xl/worksheets/sheet2.xml").find("<dimension ref=\"C2\"/>"),
               std::string::npos);
-    EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find("<t xml:space=\"preserve\"> padded 1</t>"),
-              std::string::npos);
+    EXPECT_NE(
+        parts.at("xl/sharedStrings.xml").find("<si><t xml:space=\"preserve\"> padded 1</t></si>"),
+        std::string::npos);
     EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Pictures &amp; &lt;more&gt;\""),
               std::string::npos);
     // Every XML part but the relationships has its content type.
@@ -220,7 +232,7 @@ TEST_F(WritersTest, WorkbooksInAppendModeGainASheetPerExportAndSaveEachTime) {
     EXPECT_LT(book.find("name=\"Services\""), book.find("name=\"RunKey\""))
         << "one sheet per export, in order, named after the item";
     EXPECT_EQ(parts.count("xl/worksheets/sheet2.xml"), 1u);
-    EXPECT_NE(parts["xl/worksheets/sheet2.xml"].find("/usr/sbin/cron"), std::string::npos);
+    EXPECT_NE(test_support::SheetTexts(parts, 2).find("/usr/sbin/cron"), std::string::npos);
 
     // A workbook this run does not hold is never replaced by an append.
     TExcelUtilities::CloseWorkbooks();
@@ -278,4 +290,136 @@ TEST_F(WritersTest, WorkbookCellsTakeTheRowsLookAndRangesFormatOnlyWhenValid) {
     TExcelUtilities::FormatRange(sheet, settings);
     EXPECT_TRUE(sheet.Look(7, 2).bold);
     EXPECT_EQ(sheet.Look(7, 2).face, "Tahoma");
+}
+
+TEST_F(WritersTest, TwoWritersOfOneFileEachWriteATemporaryFileOfTheirOwn) {
+    const auto file = (dir_ / "ProcessesComparison.txt").string();
+    {
+        TLinesFile first(file);
+        TLinesFile second(file);
+        first.Add("first");
+        second.Add("second");
+        first.Commit();
+        EXPECT_EQ(Read(file), "first\r\n");
+        second.Commit();
+    }
+    EXPECT_EQ(Read(file), "second\r\n") << "the last one to finish replaces the file";
+    {
+        TLinesFile dropped(file);
+        dropped.Add("never committed");
+    }
+    EXPECT_EQ(Read(file), "second\r\n");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(WritersTest, EveryWriterLeavesTheTemporaryFilesOfOthersAlone) {
+    // Another writer of the same report, busy under the names writers used to share.
+    AddService("cron", "Cron", "/usr/sbin/cron", "Own");
+    using TExport = bool (*)(const std::vector<TGridView>&, const std::vector<TLines>&, TProgress*,
+                             bool, const std::string&);
+    const struct {
+        const char* file;
+        TExport write;
+        const char* written; // what the file then holds
+    } writers[] = {{"report.txt", &TTextWriter::ExportText, "cron"},
+                   {"report.html", &THtmlWriter::ExportHtml, "cron"},
+                   {"report.xlsx", &TExcelWriter::ExportExcel, "PK"}};
+    const std::string busy = "another writer's part";
+    for (const auto& writer : writers) {
+        for (const bool append : {false, true}) {
+            const std::string file = (dir_ / writer.file).string();
+            std::filesystem::remove(file);
+            for (const std::string& other : {file + ".tmp", file + ".tmp.xlsx"}) {
+                std::ofstream(other, std::ios::binary) << busy;
+            }
+            EXPECT_TRUE(writer.write(
+                {{&services, "dbGridAdded", 2}},
+                {{"Baseline Comparison Report", " Comparison type: x"}, {"Items Added"}}, nullptr,
+                append, file))
+                << writer.file << append;
+            EXPECT_NE(Read(file).find(writer.written), std::string::npos) << writer.file << append;
+            for (const std::string& other : {file + ".tmp", file + ".tmp.xlsx"}) {
+                EXPECT_EQ(Read(other), busy) << other << append;
+                std::filesystem::remove(other);
+            }
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << writer.file << append;
+        }
+    }
+    TExcelUtilities::CloseWorkbooks();
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(WritersTest, ADelimiterThatCannotDelimitTextIsRefusedAndWritesNothing) {
+    for (const char fine : {'\t', ',', '|', ';', ' ', 'a'}) {
+        EXPECT_EQ(TTextWriter::DelimiterProblem(fine), "") << int(fine);
+    }
+    AddService("a,b", "say \"hi\"", "l1\nl2", "y");
+    const auto file = dir_ / "report.txt";
+    std::ofstream(file, std::ios::binary) << "the report before";
+    const struct {
+        char delimiter;
+        const char* named;
+    } cases[] = {{'"', "a double quote"},
+                 {'\r', "a carriage return"},
+                 {'\n', "a line feed"},
+                 {'\0', "a null character"},
+                 {'\xC3', "a character beyond ASCII"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TTextWriter::DelimiterProblem(c.delimiter),
+                  std::string("The delimiter cannot be ") + c.named +
+                      ": text written with it could not be read back.");
+        ui.errors.clear();
+        options.outputDelimiter = c.delimiter;
+        for (const bool append : {false, true}) {
+            EXPECT_FALSE(TTextWriter::ExportText({{&services, "dbGrid", 0}}, {{}, {"Services"}},
+                                                 nullptr, append, file.string()))
+                << c.named;
+        }
+        EXPECT_EQ(Read(file), "the report before") << c.named;
+        ASSERT_EQ(ui.errors.size(), 2u) << c.named;
+        EXPECT_NE(ui.errors[0].message.find("Unable to write " + file.string() +
+                                            ". The delimiter cannot be " + c.named),
+                  std::string::npos)
+            << ui.errors[0].message;
+        EXPECT_NE(ui.errors[0].message.find("Choose another delimiter in Options."),
+                  std::string::npos);
+
+        TLines lines;
+        EXPECT_FALSE(TTextWriter::WriteGridText(lines, {&services, "dbGrid", 0}, nullptr, nullptr,
+                                                c.delimiter, true));
+        EXPECT_TRUE(lines.empty()) << "no line of unreadable text";
+    }
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(WritersTest, WorkbookTextsAreSharedStringsEscapedForEveryReader) {
+    TWorkbook book;
+    TWorksheet& sheet = book.AddWorksheet();
+    const std::vector<std::string> texts{"Running", "a\rb",        "_x0041_", "_X0041_",
+                                         "tab\tin", "bell\x07",    "Running", "trailing\r",
+                                         "_x005F_", "x_X00e9_\x01"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        sheet.SetValue(static_cast<int>(i) + 1, 1, texts[i]);
+    }
+    book.AddWorksheet().SetValue(1, 2, "Running");
+    const auto file = (dir_ / "texts.xlsx").string();
+    book.Save(file);
+    const auto parts = test_support::ReadZip(file);
+    ASSERT_FALSE(parts.empty());
+    for (const char* sheetPart : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        EXPECT_EQ(parts.at(sheetPart).find("inlineStr"), std::string::npos) << sheetPart;
+    }
+    EXPECT_EQ(test_support::SheetTexts(parts, 1),
+              "Running\na&#13;b\n_x005F_x0041_\n_x005F_X0041_\ntab\tin\nbell_x0007_\nRunning\n"
+              "trailing&#13;\n_x005F_x005F_\nx_x005F_X00e9__x0001_\n");
+    EXPECT_EQ(test_support::SheetTexts(parts, 2), "Running\n");
+    const std::string& strings = parts.at("xl/sharedStrings.xml");
+    EXPECT_NE(strings.find("count=\"11\" uniqueCount=\"9\""), std::string::npos)
+        << "each distinct text once, across the sheets";
+    EXPECT_NE(strings.find("<si><t xml:space=\"preserve\">trailing&#13;</t></si>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("xl/_rels/workbook.xml.rels").find("Target=\"sharedStrings.xml\""),
+              std::string::npos);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace driftscope::test_support {
 namespace {
@@ -66,6 +67,33 @@ std::map<std::string, std::string> ReadZip(const std::string& file) {
         at += 46 + nameLength + extra + comment;
     }
     return parts;
+}
+
+std::string SheetTexts(const std::map<std::string, std::string>& parts, int sheet) {
+    std::vector<std::string> strings;
+    const auto sst = parts.find("xl/sharedStrings.xml");
+    if (sst != parts.end()) {
+        const std::string& xml = sst->second;
+        for (auto at = xml.find("<si>"); at != std::string::npos; at = xml.find("<si>", at)) {
+            const auto start = xml.find('>', xml.find("<t", at)) + 1;
+            const auto end = xml.find("</t>", start);
+            strings.push_back(xml.substr(start, end - start));
+            at = end;
+        }
+    }
+    std::string texts;
+    const auto part = parts.find("xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
+    if (part == parts.end()) {
+        return texts;
+    }
+    const std::string& xml = part->second;
+    const std::string cell = "t=\"s\"><v>";
+    for (auto at = xml.find(cell); at != std::string::npos; at = xml.find(cell, at)) {
+        at += cell.size();
+        const std::size_t number = std::stoul(xml.substr(at, xml.find('<', at) - at));
+        texts += (number < strings.size() ? strings[number] : "<missing string>") + "\n";
+    }
+    return texts;
 }
 
 } // namespace driftscope::test_support

@@ -9,4 +9,8 @@ namespace driftscope::test_support {
 // not a readable zip.
 std::map<std::string, std::string> ReadZip(const std::string& file);
 
+// The texts of a workbook sheet's cells (counted from 1) in the sheet's order, one a line,
+// looked up in the shared strings and left as the XML holds them ("a &amp; b").
+std::string SheetTexts(const std::map<std::string, std::string>& parts, int sheet);
+
 } // namespace driftscope::test_support

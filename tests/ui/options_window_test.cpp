@@ -153,6 +153,39 @@ private slots:
         QCOMPARE(fixture.options.outputDelimiter, '\t');
     }
 
+    void okRefusesADelimiterThatWouldMakeUnreadableReports() {
+        TWindowFixture fixture;
+        const TStoreDump before = Dump(fixture.registry);
+        TfrmOptions dialog;
+        dialog.show();
+        dialog.findChild<QCheckBox*>("chkAutoRefreshCurrent")->setChecked(true);
+        QComboBox* delimiter = dialog.DelimiterList();
+        for (const QString& typed : {QString("\""), QString("\"x"), QString::fromUtf8("\u00e9")}) {
+            fixture.ui.shown.clear();
+            dialog.Tabs()->setCurrentIndex(3);
+            delimiter->clearEditText();
+            QTest::keyClicks(delimiter->lineEdit(), typed);
+            QCOMPARE(delimiter->currentText(), typed);
+            Click(dialog, "OK");
+            QCOMPARE(fixture.ui.shown.size(), std::size_t{1});
+            QCOMPARE(fixture.ui.shown[0].kind, TMsgKind::Warning);
+            QVERIFY2(fixture.ui.shown[0].text.rfind("The delimiter cannot be ", 0) == 0,
+                     fixture.ui.shown[0].text.c_str());
+            QVERIFY2(dialog.isVisible(), "the dialog stays open");
+            // The tab of the field refused comes to the front.
+            QCOMPARE(dialog.Tabs()->currentIndex(), 0);
+            QVERIFY(Dump(fixture.registry) == before);
+            QCOMPARE(fixture.options.outputDelimiter, '\t');
+            QCOMPARE(fixture.options.autoRefreshCurrent, false);
+        }
+        delimiter->setEditText(";");
+        Click(dialog, "OK");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(fixture.options.outputDelimiter, ';');
+        QCOMPARE(fixture.options.autoRefreshCurrent, true);
+        QVERIFY(fixture.ui.errors.empty());
+    }
+
     void aNewThemeWithAnExistingNameInOtherCaseIsRefused() {
         TWindowFixture fixture;
         TConfiguration::SaveTheme("Dark", TTheme());

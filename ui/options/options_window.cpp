@@ -616,6 +616,14 @@ void TfrmOptions::RestoreDefaults() {
 
 void TfrmOptions::Ok() {
     ReadControls();
+    // A delimiter that would make unreadable reports is refused; the dialog stays open on it.
+    const std::string problem = TOptionsEditor::DelimiterTextProblem(values_.delimiterText);
+    if (!problem.empty()) {
+        TMessageDialog::ShowMessageDialog(problem, TMsgKind::Warning, mbOK, mrOk);
+        tabs_->setCurrentIndex(0);
+        delimiterList_->setFocus();
+        return;
+    }
     // After an error the dialog closes as cancelled; what was written stays written.
     if (TOptionsEditor::Apply(values_)) {
         accept();
