@@ -164,7 +164,7 @@ private slots:
             fixture.ui.shown.clear();
             dialog.Tabs()->setCurrentIndex(3);
             delimiter->clearEditText();
-            QTest::keyClicks(delimiter->lineEdit(), typed);
+            delimiter->lineEdit()->insert(typed); // as typed, through the field's checks
             QCOMPARE(delimiter->currentText(), typed);
             Click(dialog, "OK");
             QCOMPARE(fixture.ui.shown.size(), std::size_t{1});
