@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the workbook's cell and sheet-name texts: whatever a machine holds,
 // the cell text must be XML a spreadsheet reads (UTF-8 of characters XML carries, no control
-// character but tab and line feed), fit a cell, and read back as the value where the value
-// is such text already; a sheet name must be one the spreadsheet accepts.
+// character but tab, line feed and carriage return), fit a cell, and read back as the value
+// where the value is such text already, also by a reader that decodes "_XHHHH_" as well; a
+// sheet name must be one the spreadsheet accepts.
 #include "fuzz_input.h"
 #include "reports/excel_utilities.h"
 
@@ -33,8 +34,8 @@ bool XmlText(std::string_view s, std::size_t& units, std::size_t& chars) {
             cp = (cp << 6) | (b & 0x3F);
         }
         const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        if (overlong || (cp < 0x20 && cp != '\t' && cp != '\n') || (cp >= 0xD800 && cp < 0xE000) ||
-            cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
+        if (overlong || (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') ||
+            (cp >= 0xD800 && cp < 0xE000) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
             return false;
         }
         units += cp >= 0x10000 ? 2 : 1;
@@ -44,12 +45,13 @@ bool XmlText(std::string_view s, std::size_t& units, std::size_t& chars) {
     return true;
 }
 
-// The text as the spreadsheet reads it: _xHHHH_ stands for the character HHHH.
+// The text as a spreadsheet reads it: _xHHHH_ (or _XHHHH_) stands for the character HHHH.
 std::string Unescape(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
         unsigned value = 0;
-        bool escape = i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && s[i + 6] == '_';
+        bool escape = i + 7 <= s.size() && s[i] == '_' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
+                      s[i + 6] == '_';
         for (std::size_t k = 2; escape && k < 6; ++k) {
             const char c = s[i + k];
             const int d = c >= '0' && c <= '9'   ? c - '0'
