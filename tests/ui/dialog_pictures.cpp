@@ -2,6 +2,7 @@
 // editor's value dialog and delete questions and the quarantine's delete question into PNG
 // files (run by scripts/draw_window.sh under a virtual display).
 #include "actions/quarantine.h"
+#include "app/options_editor.h"
 #include "base/application_log.h"
 #include "base/options.h"
 #include "base/services.h"
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
     question.promptNumber = 7;
     TfrmMessage message(question);
     Save(message, folder, "message");
+
+    TMessageRequest refusal;
+    refusal.text = TOptionsEditor::DelimiterTextProblem("\"");
+    refusal.kind = TMsgKind::Warning;
+    TfrmMessage delimiter(refusal);
+    Save(delimiter, folder, "message-delimiter");
 
     TfrmProgress progress;
     progress.ShowCancel(true);

@@ -232,6 +232,15 @@ int main(int argc, char** argv) {
         emit options.ThemeList()->activated(1);
         Save(options, folder, "options-themes");
     }
+    {
+        // The General tab after OK refused a double quote as the delimiter.
+        TfrmOptions options(&window);
+        options.show();
+        options.Tabs()->setCurrentIndex(2);
+        options.DelimiterList()->setEditText("\"");
+        options.Ok();
+        Save(options, folder, "options-general-refused-delimiter");
+    }
     startup.Finish();
     return 0;
 }
