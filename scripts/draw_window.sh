@@ -3,7 +3,7 @@
 # Information, custom folder and report views, the view menu, the row details window, the
 # comparison run's selection wizard, the about box, the registry editor, the quarantine
 # window, the custom item wizard, the custom items summary, the options dialog on its
-# Themes tab,
+# Themes tab and on its General tab after it refused a delimiter (with its warning),
 # the message, progress, error, splash and
 # log windows, the registry editor's multiple-string dialog and delete questions and the
 # quarantine's delete question, into PNG files, with settings, baselines and

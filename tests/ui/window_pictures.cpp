@@ -1,8 +1,9 @@
 // Draws the main window on its general, System Information, custom folder and report views,
 // the view menu, the row details window, the comparison run's selection wizard, the
 // quarantine window, the custom item wizard, the custom items summary, the about box, the
-// registry editor and the options dialog on its Themes tab into PNG files (for the README;
-// run by scripts/draw_window.sh under a virtual display).
+// registry editor and the options dialog on its Themes tab and on its General tab after it
+// refused a delimiter into PNG files (for the README; run by scripts/draw_window.sh under a
+// virtual display).
 #include "actions/quarantine.h"
 #include "app/custom_items.h"
 #include "app/main_model.h"
