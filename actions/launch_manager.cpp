@@ -6,6 +6,7 @@
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "base/system_locations.h"
+#include "base/user_interface.h"
 #include "platform/file_paths.h"
 #include "platform/launcher.h"
 #include "platform/process_info.h"
@@ -13,6 +14,7 @@
 #include "values/text_utilities.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace driftscope {
@@ -102,7 +104,73 @@ void NotInstalled(const TSystemToolChoice& choice) {
                                       TMsgKind::Warning, mbOK, mrOk);
 }
 
+// One address on its way to a browser: the commands still to try and whether any of them
+// was there at all.
+struct TBrowserRun {
+    TSystemToolChoice choice;
+    std::string address;
+    bool anyInstalled = false;
+    std::string failure; // why the last one tried could not show the address
+};
+
+// Starts the browser commands from `next` on. The one started is watched: when it ends with
+// a failure the next one gets the address, and when none is left the user is told.
+void StartBrowserFrom(const std::shared_ptr<TBrowserRun>& run, std::size_t next) {
+    ILauncher& launcher = Launcher();
+    for (std::size_t i = next; i < run->choice.commands.size(); ++i) {
+        const TToolCommand& command = run->choice.commands[i];
+        std::vector<std::string> arguments;
+        for (const std::string& a : command.arguments) {
+            arguments.push_back(Substituted(a, run->address, {}));
+        }
+        if (!arguments.empty() && !launcher.IsInstalled(arguments.front())) {
+            continue;
+        }
+        TStarted started = arguments.empty() ? launcher.StartOpen(run->address)
+                                             : launcher.Start(arguments, {}, false);
+        if (started.status == TStatus::NotFound) {
+            continue;
+        }
+        run->anyInstalled = true;
+        if (!started.Ok()) {
+            run->failure = started.message;
+            continue;
+        }
+        if (started.value != nullptr && Services().ui != nullptr) {
+            Services().ui->WhenEnded(std::move(started.value), [run, i](int code) {
+                if (code == 0) {
+                    return;
+                }
+                try {
+                    run->failure = "The browser ended with code " + std::to_string(code) + ".";
+                    StartBrowserFrom(run, i + 1);
+                } catch (...) {
+                    TExceptionHandler::HandleCurrent();
+                }
+            });
+        }
+        return;
+    }
+    if (!run->anyInstalled) {
+        NotInstalled(run->choice);
+        return;
+    }
+    TMessageDialog::ShowMessageDialog("No web browser could be started to open:\r\n" +
+                                          run->address + "\r\n\r\n" + run->failure +
+                                          "\r\n\r\nInstall " + run->choice.toInstall + ".",
+                                      TMsgKind::Warning, mbOK, mrOk);
+}
+
 } // namespace
+
+void TLaunchManager::OpenInBrowser(const std::string& address) {
+    Guarded([&] {
+        auto run = std::make_shared<TBrowserRun>();
+        run->choice = SystemToolChoice(TSystemTool::WebBrowser);
+        run->address = address;
+        StartBrowserFrom(run, 0);
+    });
+}
 
 bool TLaunchManager::StartTool(TSystemTool tool, const std::string& argument,
                                const std::string& item) {
@@ -238,12 +306,12 @@ void TLaunchManager::OpenHelp(const std::string& topic) {
             FileNotFound(page);
             return;
         }
-        StartTool(TSystemTool::WebBrowser, HelpAddress(page, topic));
+        OpenInBrowser(HelpAddress(page, topic));
     });
 }
 
 void TLaunchManager::OpenHomePage() {
-    Guarded([] { StartTool(TSystemTool::WebBrowser, TMaker::kHomePage); });
+    OpenInBrowser(TMaker::kHomePage);
 }
 
 void TLaunchManager::OpenHostsFile() {

@@ -22,6 +22,10 @@ public:
     static void OpenInternetOptions();
     static void OpenHelp(const std::string& topic);
     static void OpenHomePage();
+    // Shows an address in the first browser that can start; one that ends with a failure
+    // hands it to the next, and when none could show it the user is told (the window is
+    // not held up meanwhile).
+    static void OpenInBrowser(const std::string& address);
     static void OpenHostsFile();
     static void OpenRecycleBin();
     // Stores the key as the editor's "LastKey" (when the editor's key exists) and starts

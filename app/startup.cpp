@@ -69,9 +69,9 @@ std::optional<int> TStartup::Begin() {
     if (!commandLine && TConfiguration::CheckScreenResolution()) {
         TLaunchManager::OpenDisplaySettings();
     }
-    if (!TProcessInfo::IsAdministrator() &&
-        TMessageDialog::ShowMessageDialog(kNotAdministratorText, TMsgKind::Warning, mbYes | mbNo,
-                                          mrYes, 7) != mrYes) {
+    if (!ConfirmRights(TProcessInfo::IsAdministrator(),
+                       TProcessInfo::HasFullRights() ? std::string()
+                                                      : TProcessInfo::LimitsWithoutFullRights())) {
         return 0;
     }
     try {
@@ -108,6 +108,19 @@ std::optional<int> TStartup::Begin() {
     }
     splash_.reset();
     return std::nullopt;
+}
+
+bool TStartup::ConfirmRights(bool administrator, const std::string& limits) {
+    // Where the system can say what stays incomplete, it is told (and nothing is asked):
+    // running without full rights is the normal case there.
+    if (!limits.empty()) {
+        TMessageDialog::ShowMessageDialog(limits, TMsgKind::Information, mbOK, mrOk,
+                                          kRightsPrompt);
+        return true;
+    }
+    return administrator ||
+           TMessageDialog::ShowMessageDialog(kNotAdministratorText, TMsgKind::Warning,
+                                             mbYes | mbNo, mrYes, kRightsPrompt) == mrYes;
 }
 
 void TStartup::SplashText(const std::string& text) {

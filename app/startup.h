@@ -68,6 +68,11 @@ public:
     // The last record, and the log saved.
     void Finish();
 
+    // The word on the user's rights: with `limits` (what stays incomplete, where the system
+    // can say) a notice; otherwise, without administrator rights, the question whether to go
+    // on. Both can be switched off. False when the user chose to end.
+    static bool ConfirmRights(bool administrator, const std::string& limits);
+    static constexpr int kRightsPrompt = 7;
     static constexpr const char* kNotAdministratorText =
         "You are not recognized as an administrator of this computer.  It is recommended "
         "that you use this application when logged on as an administrator.  Do you wish to "

@@ -1,5 +1,6 @@
 #include "app/window_state.h"
 
+#include "model/help_topics.h"
 #include "values/text_utilities.h"
 
 namespace driftscope {
@@ -46,13 +47,13 @@ std::string TWindowState::MemoryPanelText(std::int64_t kilobytes) {
 
 std::string TWindowState::HelpTopic(TMainModel& model, std::int32_t shownPage) {
     if (shownPage == idReport) {
-        return "ComparingBaselines";
+        return THelpTopics::kComparingBaselines;
     }
     const TItem* item = model.Catalogue().FindById(shownPage);
     if (item == nullptr) {
-        return "Home";
+        return THelpTopics::kHome;
     }
-    return item->isCustom ? "CustomItems" : item->helpTopic;
+    return item->isCustom ? THelpTopics::kCustomItems : item->helpTopic;
 }
 
 bool TWindowState::IsLoadedBaseline(TMainModel& model, std::int32_t id,

@@ -1,5 +1,6 @@
 #include "base/desktop.h"
 
+#include "base/exception_handler.h"
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "platform/file_paths.h"
@@ -9,6 +10,49 @@
 #include <filesystem>
 
 namespace driftscope {
+namespace {
+
+void Warn(const std::string& text) {
+    TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbOK, mrOk);
+}
+
+// Tells `failed` when the program handing something over ends with a failure; the window
+// goes on meanwhile.
+void WhenFailed(std::unique_ptr<IStartedProgram> program, std::function<void(int)> failed) {
+    if (program == nullptr || Services().ui == nullptr) {
+        return;
+    }
+    Services().ui->WhenEnded(std::move(program), [failed = std::move(failed)](int code) {
+        try {
+            if (code != 0) {
+                failed(code);
+            }
+        } catch (...) {
+            TExceptionHandler::HandleCurrent();
+        }
+    });
+}
+
+std::string OpenFailure(const std::string& path, const std::string& reason) {
+    return "Unable to open file:\r\n" + path + "\r\n\r\n" + reason;
+}
+
+// No mail program: said in one sentence; with attachments the folder that holds them is
+// offered instead.
+void NoMailProgram(const std::vector<std::string>& attachments, const std::string& toAddress) {
+    const std::string text = TDesktop::NoMailProgramText(attachments, toAddress);
+    if (attachments.empty()) {
+        Warn(text);
+        return;
+    }
+    if (TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbYes | mbNo, mrYes) ==
+        mrYes) {
+        TDesktop::OpenFile(
+            TFilePaths::ToText(TFilePaths::ToPath(attachments.front()).parent_path()), true);
+    }
+}
+
+} // namespace
 
 bool TDesktop::OpenFile(const std::string& path, bool /*showNormal*/) {
     std::error_code ec;
@@ -20,14 +64,35 @@ bool TDesktop::OpenFile(const std::string& path, bool /*showNormal*/) {
     if (Services().launcher == nullptr) {
         return false;
     }
-    const TError error = Services().launcher->Open(path);
-    if (!error.Ok()) {
-        TMessageDialog::ShowMessageDialog("Unable to open file:\r\n" + path + "\r\n\r\n" +
-                                              error.message,
-                                          TMsgKind::Warning, mbOK, mrOk);
+    TStarted started = Services().launcher->StartOpen(path);
+    if (!started.Ok()) {
+        Warn(OpenFailure(path, started.message));
         return false;
     }
+    WhenFailed(std::move(started.value), [path](int code) {
+        Warn(OpenFailure(path, code == kNoProgramExitCode
+                                   ? "No program on this computer could open it."
+                                   : "The program that opens it ended with code " +
+                                         std::to_string(code) + "."));
+    });
     return true;
+}
+
+std::string TDesktop::NoMailProgramText(const std::vector<std::string>& attachments,
+                                        const std::string& toAddress) {
+    if (attachments.empty()) {
+        return toAddress.empty()
+                   ? "No mail program is set up on this computer to send the message."
+                   : "No mail program is set up on this computer: please write to " + toAddress +
+                         " with a mail program of your choice.";
+    }
+    const std::string what =
+        attachments.size() == 1
+            ? TFilePaths::ToText(TFilePaths::ToPath(attachments.front()).filename())
+            : "these files";
+    return "No mail program is set up on this computer to send " + what +
+           ".\r\n\r\nOpen the folder that holds " + (attachments.size() == 1 ? "it" : "them") +
+           "?";
 }
 
 bool TDesktop::SendMail(const std::string& subject, const std::string& body,
@@ -40,27 +105,35 @@ bool TDesktop::SendMail(const std::string& subject, const std::string& body,
     if (!TTextUtilities::Trim(body).empty()) {
         message.body = body;
     }
-    std::string failure;
     for (const std::string& a : attachments) {
         const std::string path(TTextUtilities::Trim(a));
         std::error_code ec;
         if (!std::filesystem::exists(TFilePaths::ToPath(path), ec)) {
-            failure = "MAPI_E_ATTACHMENT_NOT_FOUND - " + path;
-            break;
+            Warn("MapiSendMail: MAPI_E_ATTACHMENT_NOT_FOUND - " + path);
+            return false;
         }
         message.attachments.push_back(path);
     }
-    if (failure.empty()) {
-        const TError error = Services().launcher != nullptr
-                                 ? Services().launcher->ComposeMail(message)
-                                 : TError{TStatus::Failed, "no mail program"};
-        if (error.Ok()) {
-            return true;
-        }
-        failure = "MAPI_E_FAILURE - " + error.message;
+    TStarted started = Services().launcher != nullptr
+                           ? Services().launcher->ComposeMail(message)
+                           : TStarted::Error(TStatus::NotFound, "no mail program");
+    if (started.status == TStatus::NotFound) {
+        NoMailProgram(message.attachments, toAddress);
+        return false;
     }
-    TMessageDialog::ShowMessageDialog("MapiSendMail: " + failure, TMsgKind::Warning, mbOK, mrOk);
-    return false;
+    if (!started.Ok()) {
+        Warn("MapiSendMail: MAPI_E_FAILURE - " + started.message);
+        return false;
+    }
+    WhenFailed(std::move(started.value), [attached = message.attachments, toAddress](int code) {
+        if (code == kNoProgramExitCode) {
+            NoMailProgram(attached, toAddress);
+        } else {
+            Warn("MapiSendMail: MAPI_E_FAILURE - the mail program ended with code " +
+                 std::to_string(code));
+        }
+    });
+    return true;
 }
 
 } // namespace driftscope

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "base/options.h"
+#include "platform/launcher.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace driftscope {
@@ -58,6 +61,14 @@ public:
     virtual TTextExtent TextExtent(const TFont&, const std::string&) const { return {}; }
     // Whether the application's main window is minimised; never without windows.
     virtual bool IsApplicationMinimized() const { return false; }
+    // Hands `ended` the program's exit code once it has ended, asking now and then while
+    // the window goes on working. Without windows there is nobody to tell: the program is
+    // let go.
+    virtual void WhenEnded(std::unique_ptr<IStartedProgram> program,
+                           std::function<void(int exitCode)> ended) {
+        (void)program;
+        (void)ended;
+    }
 };
 
 // Command-line mode: nothing is shown; questions take their default answer.

@@ -1,5 +1,6 @@
 #include "model/item.h"
 
+#include "model/help_topics.h"
 #include "values/text_utilities.h"
 
 namespace driftscope {
@@ -49,14 +50,14 @@ TCustomFolderItem::TCustomFolderItem() {
     customKind = TCustomKind::Folder;
     keyFields = "name";
     sortFields = "name";
-    helpTopic = "CustomItems";
+    helpTopic = THelpTopics::kCustomItems;
 }
 
 TCustomRegistryItem::TCustomRegistryItem() {
     isCustom = true;
     customKind = TCustomKind::Registry;
     sortFields = "rootKey";
-    helpTopic = "CustomItems";
+    helpTopic = THelpTopics::kCustomItems;
     SetValues(false);
 }
 
@@ -70,7 +71,7 @@ TCustomIniItem::TCustomIniItem() {
     customKind = TCustomKind::Ini;
     keyFields = "section;entry";
     sortFields = "section";
-    helpTopic = "CustomItems";
+    helpTopic = THelpTopics::kCustomItems;
 }
 
 std::unique_ptr<TItemManager> TItemManager::CreateWithGeneralItems() {

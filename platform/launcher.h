@@ -22,7 +22,17 @@ public:
     virtual ~IStartedProgram() = default;
     // Whether the program has ended; never waits.
     virtual bool HasEnded() = 0;
+    // How it ended, once it has: its exit code (-1 when it was killed), 0 where the system
+    // cannot tell.
+    virtual int ExitCode() { return 0; }
 };
+
+// The exit code of the desktop's helpers (opener, mail) that found no program for the job.
+inline constexpr int kNoProgramExitCode = 3;
+
+// A hand-over that may still be under way: the program doing it, to be asked later how it
+// ended, or none when it was done at once.
+using TStarted = TResult<std::unique_ptr<IStartedProgram>>;
 
 // Starting programs, opening files and folders, and mail. Programs are started with an
 // argument vector, never through a shell command string.
@@ -39,10 +49,18 @@ public:
           bool maximized) = 0;
     // Opens a file, folder or address with the desktop's default program.
     virtual TError Open(const std::string& target) = 0;
+    // Opens as `Open` does, handing back the program that does it where that runs on its
+    // own (the desktop's opener), so that its failure can be told when it ends.
+    virtual TStarted StartOpen(const std::string& target) {
+        const TError error = Open(target);
+        return TStarted{error.status, nullptr, error.message};
+    }
     // Shows the desktop's properties of a file or folder.
     virtual TError ShowProperties(const std::string& path) = 0;
-    // Hands a message to the desktop's mail composer, which the user sends.
-    virtual TError ComposeMail(const TMailMessage& message) = 0;
+    // Hands a message to the desktop's mail composer, which the user sends, without waiting
+    // for the composer: where it is a program of its own it comes back to be asked later how
+    // it ended. NotFound when the system has no mail program.
+    virtual TStarted ComposeMail(const TMailMessage& message) = 0;
     // Whether a program can be started: a path names an executable file, a bare name is
     // found on the search path. Systems that only learn it by starting answer true.
     virtual bool IsInstalled(const std::string& program) {

@@ -17,6 +17,13 @@ public:
     // True when the user holds administrator rights (Linux: root, or a member of the sudo,
     // wheel or admin group).
     static bool IsAdministrator();
+    // True when nothing is closed to the program (Linux: it runs as root; Windows: as an
+    // administrator).
+    static bool HasFullRights();
+    // What the collections leave out without full rights, and why, as told once at
+    // start-up; empty where the system has nothing of the kind to tell (Windows asks
+    // instead whether to go on without administrator rights).
+    static std::string LimitsWithoutFullRights();
     // The exit status the system can carry for a count: Linux keeps 8 bits, so counts
     // above 255 become 255 rather than wrapping round to a false "no error".
     static int ExitStatus(long long count);

@@ -40,6 +40,10 @@ public:
         return ui_.TextExtent(font, text);
     }
     bool IsApplicationMinimized() const override { return ui_.IsApplicationMinimized(); }
+    void WhenEnded(std::unique_ptr<IStartedProgram> program,
+                   std::function<void(int)> ended) override {
+        ui_.WhenEnded(std::move(program), std::move(ended));
+    }
     TInstanceServer& Server() { return server_; }
 
 private:

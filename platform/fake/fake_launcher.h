@@ -8,12 +8,13 @@
 
 namespace driftscope {
 
-// A started program that ends after a number of questions; `onEnd` runs when it ends (as
-// what the program did before it closed).
+// A started program that ends after a number of questions with an exit code; `onEnd` runs
+// when it ends (as what the program did before it closed).
 class TFakeStartedProgram final : public IStartedProgram {
 public:
-    TFakeStartedProgram(int pollsUntilEnd, std::function<void()> onEnd, int& polls)
-        : left_(pollsUntilEnd), onEnd_(std::move(onEnd)), polls_(polls) {}
+    TFakeStartedProgram(int pollsUntilEnd, std::function<void()> onEnd, int& polls,
+                        int exitCode = 0)
+        : left_(pollsUntilEnd), onEnd_(std::move(onEnd)), polls_(polls), exitCode_(exitCode) {}
     bool HasEnded() override {
         ++polls_;
         if (left_ > 0 && --left_ == 0 && onEnd_) {
@@ -21,11 +22,13 @@ public:
         }
         return left_ == 0;
     }
+    int ExitCode() override { return exitCode_; }
 
 private:
     int left_;
     std::function<void()> onEnd_;
     int& polls_;
+    int exitCode_;
 };
 
 // Records what would have been started; answers with preset results.
@@ -46,7 +49,8 @@ public:
     bool startedMaximized = false;
     int pollsUntilEnd = 1;
     std::function<void()> onEnd;
-    int polls = 0; // questions asked of started programs
+    int polls = 0;   // questions asked of started programs
+    int endCode = 0; // how started programs, openers and mail composers end
 
     TResult<int> Run(const std::vector<std::string>& arguments, bool,
                      const std::string& workingFolder) override {
@@ -73,7 +77,7 @@ public:
         workingFolders.push_back(workingFolder);
         startedMaximized = maximized;
         R result;
-        result.value = std::make_unique<TFakeStartedProgram>(pollsUntilEnd, onEnd, polls);
+        result.value = std::make_unique<TFakeStartedProgram>(pollsUntilEnd, onEnd, polls, endCode);
         return result;
     }
     bool IsInstalled(const std::string& program) override { return missing.count(program) == 0; }
@@ -81,13 +85,28 @@ public:
         opened.push_back(target);
         return nextResult;
     }
+    TStarted StartOpen(const std::string& target) override {
+        opened.push_back(target);
+        return Started();
+    }
     TError ShowProperties(const std::string& path) override {
         properties.push_back(path);
         return nextResult;
     }
-    TError ComposeMail(const TMailMessage& message) override {
+    TStarted ComposeMail(const TMailMessage& message) override {
         mails.push_back(message);
-        return nextResult;
+        return Started();
+    }
+
+private:
+    // The preset failure, else a program that ends as preset.
+    TStarted Started() {
+        if (!nextResult.Ok()) {
+            return TStarted::Error(nextResult.status, nextResult.message);
+        }
+        TStarted result;
+        result.value = std::make_unique<TFakeStartedProgram>(pollsUntilEnd, onEnd, polls, endCode);
+        return result;
     }
 };
 

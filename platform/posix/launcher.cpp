@@ -69,13 +69,18 @@ public:
             }
             // Gone (or no longer ours to ask about) counts as ended.
             ended_ = rc != 0;
+            if (rc == pid_) {
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
         }
         return ended_;
     }
+    int ExitCode() override { return exitCode_; }
 
 private:
     pid_t pid_;
     bool ended_ = false;
+    int exitCode_ = 0;
 };
 
 class TPosixLauncher final : public ILauncher {
@@ -141,6 +146,10 @@ public:
         return {r.status, r.message};
     }
 
+    TStarted StartOpen(const std::string& target) override {
+        return Start({"xdg-open", target}, {}, false);
+    }
+
     TError ShowProperties(const std::string& path) override {
         const auto r = Run({"dbus-send", "--session", "--dest=org.freedesktop.FileManager1",
                             "--type=method_call", "/org/freedesktop/FileManager1",
@@ -153,7 +162,12 @@ public:
         return {r.status, r.message};
     }
 
-    TError ComposeMail(const TMailMessage& m) override {
+    TStarted ComposeMail(const TMailMessage& m) override {
+        // The composer can take long to come up (or wait for the user), so it is not waited
+        // for: how it ended is asked later.
+        if (!IsInstalled("xdg-email")) {
+            return TStarted::Error(TStatus::NotFound, "xdg-email: not installed");
+        }
         std::vector<std::string> args{"xdg-email", "--utf8"};
         if (!m.subject.empty()) {
             args.insert(args.end(), {"--subject", m.subject});
@@ -167,11 +181,7 @@ public:
         if (!m.toAddress.empty()) {
             args.push_back(m.toAddress);
         }
-        const auto r = Run(args, true, {});
-        if (r.Ok() && r.value != 0) {
-            return {TStatus::Failed, "xdg-email ended with code " + std::to_string(r.value)};
-        }
-        return {r.status, r.message};
+        return Start(args, {}, false);
     }
 };
 

@@ -49,6 +49,21 @@ bool TProcessInfo::IsRunning(std::uint32_t processId) {
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
+bool TProcessInfo::HasFullRights() {
+    return geteuid() == 0;
+}
+
+std::string TProcessInfo::LimitsWithoutFullRights() {
+    return "Driftscope runs without root rights, so some items are incomplete:\r\n\r\n"
+           "   Processes and Modules list only your own processes: the programs and libraries "
+           "of other users' processes and of the system's services can be read only by "
+           "root.\r\n\r\n"
+           "   Temp, Program Files and custom folder items name the folders that only "
+           "root may read as not read, and their comparisons do not count those files as "
+           "removed.\r\n\r\n"
+           "The other items are complete. To see everything, start Driftscope as root.";
+}
+
 std::string TProcessInfo::LastErrorText() {
     return std::strerror(errno);
 }

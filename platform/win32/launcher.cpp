@@ -140,6 +140,10 @@ public:
     explicit TWin32StartedProgram(win32::THandle process) : process_(std::move(process)) {}
     // A process that can no longer be waited for counts as ended.
     bool HasEnded() override { return WaitForSingleObject(process_.get(), 0) != WAIT_TIMEOUT; }
+    int ExitCode() override {
+        DWORD code = 0;
+        return GetExitCodeProcess(process_.get(), &code) != 0 ? static_cast<int>(code) : 0;
+    }
 
 private:
     win32::THandle process_;
@@ -185,14 +189,15 @@ public:
         return ShellVerb(path, L"properties", SEE_MASK_INVOKEIDLIST);
     }
 
-    TError ComposeMail(const TMailMessage& m) override {
+    // Simple MAPI shows its own compose window and answers when the user is done with it.
+    TStarted ComposeMail(const TMailMessage& m) override {
         const std::unique_ptr<std::remove_pointer_t<HMODULE>, TLibraryCloser> mapi(
             LoadLibraryW(L"mapi32.dll"));
         const auto send = mapi ? reinterpret_cast<TMapiSendMailW>(reinterpret_cast<void*>(
                                      GetProcAddress(mapi.get(), "MAPISendMailW")))
                                : nullptr;
         if (send == nullptr) {
-            return {TStatus::NotFound, "No mail program offers Simple MAPI"};
+            return TStarted::Error(TStatus::NotFound, "No mail program offers Simple MAPI");
         }
         std::wstring subject = win32::Wide(m.subject);
         std::wstring body = win32::Wide(m.body);
@@ -217,8 +222,9 @@ public:
         const ULONG rc = send(0, 0, &message, kMapiLogonUi | kMapiDialog, 0);
         // The user closing the composer without sending is the user's choice, not a fault.
         if (rc != 0 && rc != kMapiUserAbort) {
-            return {TStatus::Failed,
-                    "The mail program refused the message (MAPI error " + std::to_string(rc) + ")"};
+            return TStarted::Error(TStatus::Failed, "The mail program refused the message (MAPI "
+                                                    "error " +
+                                                        std::to_string(rc) + ")");
         }
         return {};
     }

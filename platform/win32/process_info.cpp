@@ -37,6 +37,14 @@ std::filesystem::path TProcessInfo::ProgramFile() {
     }
 }
 
+bool TProcessInfo::HasFullRights() {
+    return IsAdministrator();
+}
+
+std::string TProcessInfo::LimitsWithoutFullRights() {
+    return {};
+}
+
 bool TProcessInfo::IsAdministrator() {
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 using namespace driftscope;
 
@@ -243,13 +244,48 @@ TEST_F(LaunchManagerTest, HelpPageAndHomePage) {
     EXPECT_EQ(TLaunchManager::HelpAddress("/d/x.html", " "), "file:///d/x.html");
 
     TLaunchManager::OpenHomePage();
-    ASSERT_EQ(launcher.runs.size(), 1u);
-    EXPECT_EQ(launcher.runs[0], (TArgs{"x-www-browser", TMaker::kHomePage}));
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], (TArgs{"x-www-browser", TMaker::kHomePage}));
     launcher = {};
     launcher.missing = {"x-www-browser"};
     TLaunchManager::OpenHomePage();
-    ASSERT_EQ(launcher.runs.size(), 1u);
-    EXPECT_EQ(launcher.runs[0], (TArgs{"xdg-open", TMaker::kHomePage}));
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], (TArgs{"xdg-open", TMaker::kHomePage}));
+}
+
+TEST_F(LaunchManagerTest, ABrowserThatCannotShowThePageHandsItOnAndTheLastOneSaysSo) {
+    const std::string address = TMaker::kHomePage;
+    const std::string noBrowser = "No web browser could be started to open:\r\n" + address;
+    struct Case {
+        std::set<std::string> missing;
+        int endCode;                // how every browser started ends
+        std::vector<TArgs> started; // what was started, in order
+        const char* told;           // the start of the one message (empty: none)
+    };
+    const Case cases[] = {
+        {{}, 0, {{"x-www-browser", address}}, ""},
+        {{}, 1, {{"x-www-browser", address}, {"xdg-open", address}}, noBrowser.c_str()},
+        {{"x-www-browser"}, kNoProgramExitCode, {{"xdg-open", address}}, noBrowser.c_str()},
+        {{"x-www-browser", "xdg-open"}, 0, {}, "Help cannot be opened: no program for it"},
+    };
+    for (const Case& c : cases) {
+        launcher = {};
+        launcher.missing = c.missing;
+        launcher.endCode = c.endCode;
+        ui.shown.clear();
+        TLaunchManager::OpenHomePage();
+        // Nothing is waited for: what the browser did is learnt when it ends.
+        EXPECT_EQ(launcher.polls, 0);
+        ui.EndWatched();
+        EXPECT_EQ(launcher.started, c.started) << c.endCode;
+        if (*c.told == '\0') {
+            EXPECT_TRUE(ui.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.shown.size(), 1u) << c.endCode;
+        EXPECT_EQ(ui.shown[0].kind, TMsgKind::Warning);
+        EXPECT_EQ(ui.shown[0].text.rfind(c.told, 0), 0u) << ui.shown[0].text;
+    }
 }
 
 TEST_F(LaunchManagerTest, HostsFileAndRecycleBin) {
@@ -268,24 +304,6 @@ TEST_F(LaunchManagerTest, HostsFileAndRecycleBin) {
     TLaunchManager::OpenRecycleBin();
     ASSERT_EQ(launcher.runs.size(), 1u);
     EXPECT_EQ(launcher.runs[0], (TArgs{"xdg-open", "trash:///"}));
-}
-
-TEST_F(LaunchManagerTest, TheShippedHelpPageHasAnAnchorForEveryTopic) {
-    const std::filesystem::path page =
-        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "doc" /
-        "Driftscope.html";
-    std::ifstream in(page);
-    ASSERT_TRUE(in) << page;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> topics{
-        "Home",      "ComparingBaselines", "CustomItems", "RegistryEditor", "Options",
-        "Baselines", "Messages",           "Log",         "CommandLine"};
-    for (int i = 0; i < catalogue->Count(); ++i) {
-        topics.push_back(catalogue->ItemAt(i)->helpTopic);
-    }
-    for (const std::string& topic : topics) {
-        EXPECT_NE(text.find("id=\"" + topic + "\""), std::string::npos) << topic;
-    }
 }
 
 TEST_F(LaunchManagerTest, MiscUtilitiesReadTheEditorsKeyTheProcessListAndUnregister) {

@@ -49,6 +49,27 @@ public:
         height = screenHeight;
         return true;
     }
+    // Programs handed over to be watched, and what to do when each has ended.
+    std::vector<std::pair<std::unique_ptr<IStartedProgram>, std::function<void(int)>>> watched;
+    void WhenEnded(std::unique_ptr<IStartedProgram> program,
+                   std::function<void(int)> ended) override {
+        watched.emplace_back(std::move(program), std::move(ended));
+    }
+    // What the window's event loop does: asks each watched program (one that never ends is
+    // asked `patience` times) and tells its watcher once it has ended; the watchers may
+    // hand over new programs, which are asked in turn.
+    void EndWatched(int patience = 100) {
+        while (!watched.empty()) {
+            auto [program, ended] = std::move(watched.front());
+            watched.erase(watched.begin());
+            for (int i = 0; i < patience; ++i) {
+                if (program->HasEnded()) {
+                    ended(program->ExitCode());
+                    break;
+                }
+            }
+        }
+    }
 };
 
 // A settings store, options, catalogue, log and scripted interface in a temporary folder,

@@ -1,6 +1,8 @@
+#include "app/startup.h"
+#include "app_fixture.h"
+#include "base/message_dialog.h"
 #include "platform/instance_lock.h"
-
-#include "../platform/registry_test_support.h"
+#include "platform/process_info.h"
 
 #include <gtest/gtest.h>
 
@@ -61,4 +63,48 @@ TEST_F(StartupTest, TheCommandLineCreatesComparesAndCountsWithExitCodes) {
     EXPECT_EQ(Run("/b:Temp /b:16"), 0);
     EXPECT_EQ(Run("/b:"), 255) << "a run that broke off";
     EXPECT_EQ(Run("/b:1-2"), 255);
+}
+
+namespace {
+
+class RightsTest : public test_support::TAppTest {};
+
+} // namespace
+
+TEST_F(RightsTest, LinuxTellsOnceWhatStaysIncompleteWithoutRootAndCanBeToldToStop) {
+    // What Linux leaves out for a user who is not root, and why.
+    const std::string limits = TProcessInfo::LimitsWithoutFullRights();
+    for (const char* part : {"Processes and Modules", "only your own processes", "root",
+                             "Temp, Program Files and custom folder items", "not read"}) {
+        EXPECT_NE(limits.find(part), std::string::npos) << part;
+    }
+
+    // A notice, not a question: nothing to answer, start-up goes on.
+    ui.answers = {{mrOk, false}};
+    EXPECT_TRUE(TStartup::ConfirmRights(false, limits));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, limits);
+    EXPECT_EQ(ui.shown[0].kind, TMsgKind::Information);
+    EXPECT_EQ(ui.shown[0].buttons, mbOK);
+    EXPECT_EQ(ui.shown[0].promptNumber, TStartup::kRightsPrompt)
+        << "it offers not to show it again";
+    // Shown again at the next start, until the user ticks the box.
+    ui.answers = {{mrOk, true}};
+    EXPECT_TRUE(TStartup::ConfirmRights(false, limits));
+    EXPECT_EQ(ui.shown.size(), 2u);
+    EXPECT_FALSE(TMessageDialog::PromptEnabled(TStartup::kRightsPrompt));
+    EXPECT_TRUE(TStartup::ConfirmRights(false, limits));
+    EXPECT_EQ(ui.shown.size(), 2u) << "not shown again";
+}
+
+TEST_F(RightsTest, WhereTheSystemCannotSayAnAdministratorIsAskedNothingOthersWhetherToGoOn) {
+    EXPECT_TRUE(TStartup::ConfirmRights(true, ""));
+    EXPECT_TRUE(ui.shown.empty());
+    ui.answers = {{mrNo, false}};
+    EXPECT_FALSE(TStartup::ConfirmRights(false, ""));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, TStartup::kNotAdministratorText);
+    EXPECT_EQ(ui.shown[0].buttons, mbYes | mbNo);
+    ui.answers = {{mrYes, false}};
+    EXPECT_TRUE(TStartup::ConfirmRights(false, ""));
 }

@@ -1,10 +1,15 @@
 #include "app/window_state.h"
 
+#include "app/wizard_runs.h"
+#include "model/help_topics.h"
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 
 using namespace driftscope;
 
@@ -152,4 +157,43 @@ TEST_F(WindowStateTest, TheModelTellsItsWindowsWhatChanged) {
     model->RemoveObserver(&recorder);
     model->ListBaselines(idEnvironmentVariables);
     EXPECT_EQ(recorder.heard, std::vector<std::string>{"report"});
+}
+
+TEST_F(WindowStateTest, EveryHelpTopicTheProgramLinksToIsAnAnchorOfTheShippedHelpPage) {
+    const std::filesystem::path page =
+        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "doc" /
+        "Driftscope.html";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> anchors;
+    const std::regex id("id=\"([^\"]+)\"");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), id); m != std::sregex_iterator();
+         ++m) {
+        anchors.insert((*m)[1].str());
+    }
+
+    // The links: the fixed topics of the windows and dialogs, each wizard's, the help of
+    // every page the main window shows (items, the report, a custom item, no item), and the
+    // links inside the page itself.
+    std::vector<std::string> topics(THelpTopics::kAll.begin(), THelpTopics::kAll.end());
+    for (const TWizardKind kind : {TWizardKind::Baseline, TWizardKind::Refresh,
+                                   TWizardKind::Comparison, TWizardKind::Export}) {
+        topics.push_back(TWizardRuns::Texts(kind).helpTopic);
+    }
+    auto folder = std::make_unique<TCustomFolderItem>();
+    folder->id = model->Catalogue().Count() + 1; // the report page comes first
+    ASSERT_NE(model->Catalogue().Add("Custom Folder", std::move(folder)), nullptr);
+    for (std::int32_t page = -1; page < model->Catalogue().Count() + 1; ++page) {
+        topics.push_back(TWindowState::HelpTopic(*model, page));
+    }
+    const std::regex link("href=\"#([^\"]+)\"");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), link); m != std::sregex_iterator();
+         ++m) {
+        topics.push_back((*m)[1].str());
+    }
+    for (const std::string& topic : topics) {
+        EXPECT_FALSE(topic.empty());
+        EXPECT_EQ(anchors.count(topic), 1u) << "no anchor for the help topic " << topic;
+    }
 }

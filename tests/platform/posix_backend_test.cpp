@@ -18,8 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -181,6 +184,83 @@ TEST(PosixLauncher, StartsProgramsWithArgumentVectors) {
     ASSERT_TRUE(literal.Ok());
     EXPECT_EQ(literal.value, 0);
     EXPECT_EQ(launcher->Run({"no-such-program-here"}, true, {}).status, TStatus::NotFound);
+}
+
+namespace {
+
+// A search path of the test's own programs in place of the machine's.
+class PosixDesktopHelpersTest : public test_support::TTempFolderTest {
+protected:
+    void SetUp() override {
+        TTempFolderTest::SetUp();
+        std::filesystem::create_directories(dir_ / "bin");
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        setenv("PATH", (dir_ / "bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath_.c_str(), 1);
+        TTempFolderTest::TearDown();
+    }
+    void Program(const std::string& name, const std::string& script) {
+        const auto file = dir_ / "bin" / name;
+        std::ofstream(file) << "#!/bin/sh\n" << script;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    // Waits for the program's end (it ends on its own once released).
+    static bool Ended(IStartedProgram& program) {
+        for (int i = 0; i < 10000 && !program.HasEnded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return program.HasEnded();
+    }
+
+    std::string oldPath_;
+};
+
+} // namespace
+
+TEST_F(PosixDesktopHelpersTest, MailIsHandedToTheComposerWithoutWaitingForIt) {
+    const auto launcher = CreateSystemLauncher();
+    TMailMessage mail;
+    EXPECT_EQ(launcher->ComposeMail(mail).status, TStatus::NotFound) << "no xdg-email";
+
+    // The composer writes its arguments, then waits until the test lets it end.
+    const std::string release = (dir_ / "release").string();
+    ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+    Program("xdg-email", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                             (dir_ / "args").string() + "'\nread line < '" + release +
+                             "'\nexit 3\n");
+    mail.subject = "Driftscope:Report $(touch x) `id`";
+    mail.body = "a 'quoted' \"body\"";
+    mail.attachments = {(dir_ / "a b.txt").string()};
+    mail.toAddress = "someone@example.org";
+    TStarted started = launcher->ComposeMail(mail);
+    ASSERT_TRUE(started.Ok()) << started.message;
+    ASSERT_NE(started.value, nullptr);
+    EXPECT_FALSE(started.value->HasEnded()) << "handed back while the composer still runs";
+    std::ofstream(release) << "go\n";
+    ASSERT_TRUE(Ended(*started.value));
+    EXPECT_EQ(started.value->ExitCode(), kNoProgramExitCode);
+    std::ifstream in(dir_ / "args");
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) {
+        args.push_back(line);
+    }
+    EXPECT_EQ(args,
+              (std::vector<std::string>{"--utf8", "--subject", mail.subject, "--body", mail.body,
+                                        "--attach", mail.attachments[0], mail.toAddress}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x")) << "no shell read the subject";
+}
+
+TEST_F(PosixDesktopHelpersTest, TheOpenerIsWatchedForItsExitCode) {
+    Program("xdg-open", "exit 4\n");
+    const auto launcher = CreateSystemLauncher();
+    TStarted started = launcher->StartOpen((dir_ / "page.html").string());
+    ASSERT_TRUE(started.Ok()) << started.message;
+    ASSERT_NE(started.value, nullptr);
+    ASSERT_TRUE(Ended(*started.value));
+    EXPECT_EQ(started.value->ExitCode(), 4);
 }
 
 TEST(PosixProcesses, TheTestProgramIsListedWithItsLibraries) {

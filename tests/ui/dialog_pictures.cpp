@@ -9,6 +9,7 @@
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
 #include "platform/file_system.h"
+#include "platform/process_info.h"
 #include "ui/application/user_interface.h"
 #include "ui/dialogs/exception_window.h"
 #include "ui/dialogs/log_window.h"
@@ -79,6 +80,26 @@ int main(int argc, char** argv) {
     question.promptNumber = 7;
     TfrmMessage message(question);
     Save(message, folder, "message");
+    message.hide();
+
+    // What Linux tells a user who is not root, once.
+    TMessageRequest notice;
+    notice.text = TProcessInfo::LimitsWithoutFullRights();
+    notice.promptNumber = 7;
+    TfrmMessage rights(notice);
+    Save(rights, folder, "rights_notice");
+    rights.hide();
+
+    // A warning naming a long path: the path wraps inside the window.
+    TMessageRequest longPath;
+    longPath.text = "Unable to open file:\r\n/home/tester/.local/share/Driftscope/reports/"
+                    "2026-12-13/weekly-comparisons/workstation-0042/"
+                    "Shell_Service_Objects_Comparison_Report_with_a_very_long_name.html\r\n\r\n"
+                    "No program on this computer could open it.";
+    longPath.kind = TMsgKind::Warning;
+    TfrmMessage wrapped(longPath);
+    Save(wrapped, folder, "message_long_path");
+    wrapped.hide();
 
     TMessageRequest refusal;
     refusal.text = TOptionsEditor::DelimiterTextProblem("\"");

@@ -347,6 +347,41 @@ private slots:
         QVERIFY(fixture.ui.errors.empty());
     }
 
+    void theNavigationTreesShowTheWidestNameWhole() {
+        TWindowFixture fixture;
+        const std::string name = "Configuration Files Of The Web Server";
+        std::filesystem::create_directories(fixture.root / "conf");
+        TCustomItemDefinition definition;
+        definition.name = name;
+        definition.folder = (fixture.root / "conf").string();
+        TCustomItems::StoreCustomItem(definition);
+        fixture.model->LoadCustomItem(name);
+        TfrmMain window(*fixture.model);
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (TNavigationTree* tree : {window.GeneralTree(), window.CustomTree()}) {
+            // Item names are drawn bold in the tree's font, after the indentation and icon.
+            QFont bold = tree->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            int widest = 0;
+            QString widestName;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* node = tree->topLevelItem(i);
+                const int needed = tree->visualItemRect(node).left() + 16 +
+                                   metrics.horizontalAdvance(node->text(0));
+                if (needed > widest) {
+                    widest = needed;
+                    widestName = node->text(0);
+                }
+            }
+            QVERIFY(widest > 0);
+            QVERIFY2(tree->columnWidth(0) >= widest, qPrintable(widestName));
+            QVERIFY2(tree->viewport()->width() >= widest, qPrintable(widestName));
+        }
+    }
+
     void theThemeGoesByTheRolesOfTheControls() {
         TWindowFixture fixture;
         fixture.options.themeData.panelHeaderColor = 0x00FF00;  // green

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace driftscope::gui_test {
 
@@ -169,6 +171,64 @@ private slots:
         wide.text = std::string(300, 'w');
         TfrmMessage wrapped(wide);
         QVERIFY(wrapped.WrappedLines() > 1);
+    }
+
+    void ALongPathWrapsInsideTheWindow() {
+        TDialogFixture f;
+        std::string path = "/home/tester/.local/share/Driftscope/reports";
+        while (path.size() < 300) {
+            path += "/a-folder_with.a-long-name";
+        }
+        TMessageRequest request;
+        request.text = "Unable to open file:\r\n" + path +
+                       "/Shell Service Objects.html\r\n\r\n"
+                       "No program on this computer could open it.";
+        request.kind = TMsgKind::Warning;
+        TfrmMessage window(request);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPlainTextEdit* memo = window.Memo();
+        // Nothing runs past the memo's right edge, and nothing needs scrolling sideways.
+        const int width = memo->viewport()->width();
+        int lines = 0;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            QVERIFY(layout != nullptr);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QVERIFY2(layout->lineAt(i).naturalTextWidth() <= width,
+                         qPrintable(block.text().mid(layout->lineAt(i).textStart(),
+                                                     layout->lineAt(i).textLength())));
+            }
+            lines += layout->lineCount();
+        }
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        // The window was sized for the lines the memo shows.
+        QVERIFY(lines > 4);
+        QCOMPARE(window.WrappedLines(), lines);
+    }
+
+    void AMailThatFindsNoMailProgramIsToldWhenItsComposerEnds() {
+        TDialogFixture f;
+        TMessageRequest request;
+        request.text = "Text";
+        TfrmMessage window(request);
+        f.launcher.endCode = kNoProgramExitCode;
+        f.launcher.pollsUntilEnd = 2;
+        for (TPanelButton* button : window.findChildren<TPanelButton*>()) {
+            if (button->Action()->text() == "support@driftscope.org") {
+                button->Action()->trigger();
+            }
+        }
+        // Handed over without waiting: the window goes on; the end is told when it comes.
+        QCOMPARE(f.launcher.mails.size(), std::size_t(1));
+        QCOMPARE(f.launcher.polls, 0);
+        QString told;
+        WhenShown<TfrmMessage>([&](TfrmMessage* notice) {
+            told = notice->Memo()->toPlainText();
+            notice->AnswerButtons().front()->Action()->trigger();
+        });
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.startsWith("No mail program is set up on this computer"), qPrintable(told));
     }
 
     void UnavailableCommandsLookUnavailable() {

@@ -1,3 +1,5 @@
+#include "base/exception_handler.h"
+#include "base/message_dialog.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
 #include "ui/dialogs/exception_window.h"
@@ -179,6 +181,42 @@ private slots:
         });
         QVERIFY(ran);
         QVERIFY(owner.isEnabled());
+    }
+
+    void NoticesDuringTheWorkComeOnTopOnceTheWindowHasClosed() {
+        TDialogFixture f;
+        QWidget owner;
+        owner.show();
+        // A writer that could not write its file reports the error and the run goes on.
+        bool workDone = false;
+        std::vector<QString> seen; // each notice, with whether a progress window was up
+        const auto progressShown = [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<TfrmProgress*>(window) != nullptr && window->isVisible()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        WhenShown<TfrmException>([&](TfrmException* error) {
+            seen.push_back(error->Memo()->toPlainText() + (progressShown() ? " under" : " on top") +
+                           (workDone ? ", after" : ", during"));
+            error->Command(1)->Action()->trigger();
+            WhenShown<TfrmMessage>([&](TfrmMessage* notice) {
+                seen.push_back(notice->Memo()->toPlainText() +
+                               (progressShown() ? " under" : " on top"));
+                notice->AnswerButtons().front()->Action()->trigger();
+            });
+        });
+        TfrmProgress::Run(&owner, true, [&](TProgress&) {
+            TExceptionHandler::HandleException(std::runtime_error("Unable to write report.txt"));
+            TMessageDialog::ShowMessageDialog("Report written in part.", TMsgKind::Warning, mbOK,
+                                              mrOk);
+            workDone = true;
+        });
+        QCOMPARE(seen.size(), std::size_t(2));
+        QCOMPARE(seen[0], QString("Unable to write report.txt on top, after"));
+        QCOMPARE(seen[1], QString("Report written in part. on top"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace driftscope {
 
@@ -63,6 +64,28 @@ bool TQtUserInterface::IsApplicationMinimized() const {
         }
     }
     return false;
+}
+
+void TQtUserInterface::WhenEnded(std::unique_ptr<IStartedProgram> program,
+                                 std::function<void(int)> ended) {
+    if (program == nullptr) {
+        return;
+    }
+    // The timer belongs to the application, so a program still running when the program
+    // ends is let go with it.
+    auto* poll = new QTimer(qApp);
+    const std::shared_ptr<IStartedProgram> watched(std::move(program));
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, watched, ended = std::move(ended)] {
+        if (!watched->HasEnded()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (ended) {
+            ended(watched->ExitCode());
+        }
+    });
+    poll->start(kEndPollMilliseconds);
 }
 
 } // namespace driftscope

@@ -18,6 +18,10 @@ public:
     TTextExtent TextExtent(const TFont& font, const std::string& text) const override;
     // The visible main window (a QMainWindow among the top-level windows) is minimised.
     bool IsApplicationMinimized() const override;
+    // Asks the program a few times a second from the event loop whether it has ended.
+    void WhenEnded(std::unique_ptr<IStartedProgram> program,
+                   std::function<void(int)> ended) override;
+    static constexpr int kEndPollMilliseconds = 200;
 };
 
 } // namespace driftscope

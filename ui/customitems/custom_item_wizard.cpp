@@ -6,6 +6,7 @@
 #include "base/message_dialog.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
+#include "model/help_topics.h"
 #include "platform/file_paths.h"
 #include "platform/launcher.h"
 #include "ui/application/theme.h"
@@ -36,7 +37,7 @@ namespace driftscope {
 
 namespace {
 
-constexpr const char* kHelpTopic = "CustomItems";
+constexpr const char* kHelpTopic = THelpTopics::kCustomItems;
 
 const std::array<const char*, 5> kTitles{
     " Select the type of custom item to create...", " Enter a name for the custom item...",
@@ -462,7 +463,7 @@ void TfrmCustomItem::BrowseIniFile() {
 
 void TfrmCustomItem::RunRegistryEditor() {
     TMessageDialog::ShowMessageDialog(kRegistryEditorWarning, TMsgKind::Warning, mbOK, mrOk, 2,
-                                      "RegistryEditor");
+                                      THelpTopics::kRegistryEditor);
     const std::unique_ptr<IStartedProgram> editor = TLaunchManager::StartRegistryEditor();
     if (editor == nullptr) {
         return;

@@ -9,6 +9,7 @@
 #include "platform/file_paths.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/widgets/panel_button.h"
 
 #include <QApplication>
@@ -105,6 +106,9 @@ void TfrmException::SendReport() {
 }
 
 void TfrmException::ShowException(const TErrorReport& report) {
+    if (TfrmProgress::HoldWhileShown([report] { ShowException(report); })) {
+        return;
+    }
     while (QApplication::overrideCursor() != nullptr) {
         QApplication::restoreOverrideCursor();
     }

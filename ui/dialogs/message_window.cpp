@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/widgets/panel_button.h"
 
 #include <QApplication>
@@ -173,6 +174,13 @@ void TfrmMessage::keyPressEvent(QKeyEvent* event) {
 }
 
 TMessageAnswer TfrmMessage::Execute(const TMessageRequest& request) {
+    // A notice with OK alone and nothing to remember has one answer: it can wait until
+    // the progress window has gone.
+    if (request.promptNumber == 0 &&
+        TMessageLayout::ButtonResults(request.buttons) == std::vector<int>{mrOk} &&
+        TfrmProgress::HoldWhileShown([request] { Execute(request); })) {
+        return {mrOk, false};
+    }
     TfrmMessage window(request, QApplication::activeWindow());
     QApplication::beep();
     const int result = window.exec();

@@ -37,6 +37,21 @@ bool ProgramMinimised() {
     return any;
 }
 
+std::vector<std::function<void()>>& Held() {
+    static std::vector<std::function<void()>> held;
+    return held;
+}
+
+// A progress window of its own on the screen (not one hosted in another window).
+bool AnyShown() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TfrmProgress*>(window) != nullptr && window->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TProgressModel::TProgressModel(TDataTable& table, QObject* parent)
@@ -209,7 +224,10 @@ TfrmProgress::TfrmProgress(QWidget* parent, bool hosted) : QWidget(parent) {
 
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] { progress_.Tick(); });
-    progress_.SetCloser([this] { hide(); });
+    progress_.SetCloser([this] {
+        hide();
+        ShowHeld();
+    });
     // Hidden from the start in command-line mode and while the program is minimised; it
     // still takes rows and answers the cancel questions.
     staysHidden_ = !hosted && (Services().CommandLineMode() || ProgramMinimised());
@@ -271,6 +289,26 @@ void TfrmProgress::Run(QWidget* owner, bool cancel, const std::function<void(TPr
     }
     if (focus != nullptr && focus->isEnabled() && focus->isVisible()) {
         focus->setFocus();
+    }
+    ShowHeld();
+}
+
+bool TfrmProgress::HoldWhileShown(std::function<void()> show) {
+    if (!AnyShown()) {
+        return false;
+    }
+    Held().push_back(std::move(show));
+    return true;
+}
+
+void TfrmProgress::ShowHeld() {
+    if (AnyShown()) {
+        return;
+    }
+    const std::vector<std::function<void()>> held = std::move(Held());
+    Held().clear();
+    for (const std::function<void()>& show : held) {
+        show();
     }
 }
 

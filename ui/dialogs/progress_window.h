@@ -88,6 +88,13 @@ public:
     // Runs work with a progress window in front of a disabled owner; the window goes when
     // the work ends, also by an error.
     static void Run(QWidget* owner, bool cancel, const std::function<void(TProgress&)>& work);
+    // A notice that needs no answer, raised while a progress window is shown, would end up
+    // under that window (it stays on top), and the work would wait for it unseen: it is
+    // held and shown once the window has closed. False when no window is shown (show it
+    // now).
+    static bool HoldWhileShown(std::function<void()> show);
+    // Shows the held notices, in order, once no progress window is shown.
+    static void ShowHeld();
 
 protected:
     void showEvent(QShowEvent* event) override;

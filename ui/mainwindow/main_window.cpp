@@ -528,6 +528,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     const int total = mainSplitter_->width();
     mainSplitter_->setSizes(alignment_ == 4 ? QList<int>{total - 239, 239}
                                             : QList<int>{239, total - 239});
+    FitNavigation();
     const int height = std::max(200, pages_->height() - 30);
     for (TItemView* view : views_) {
         view->SetInitialHeights(height);
@@ -590,6 +591,19 @@ void TfrmMain::ApplyOptions(bool baselinesMoved) {
     generalTree_->viewport()->update();
     customTree_->viewport()->update();
     pages_->update();
+    FitNavigation();
+}
+
+void TfrmMain::FitNavigation() {
+    const int needed = std::max(generalTree_->FittingWidth(), customTree_->FittingWidth());
+    QList<int> sizes = mainSplitter_->sizes();
+    const int pane = alignment_ == 4 ? 1 : 0;
+    if (sizes.size() != 2 || sizes[pane] >= needed) {
+        return;
+    }
+    sizes[1 - pane] = std::max(0, sizes[1 - pane] - (needed - sizes[pane]));
+    sizes[pane] = needed;
+    mainSplitter_->setSizes(sizes);
 }
 
 void TfrmMain::SaveGridLayouts(std::int32_t id) {
@@ -968,6 +982,7 @@ void TfrmMain::CreateCustomItem() {
     if (item != nullptr) {
         ViewOf(item->id)->ConfigureGrids(true);
         SelectItemNode(item->id);
+        FitNavigation();
     }
 }
 

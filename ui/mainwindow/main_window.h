@@ -117,6 +117,9 @@ private:
     void SetToolbarsVisible(bool visible);
     void SetToolbarCaptions(bool visible);
     void AlignNavigation(int alignment);
+    // Widens the navigation pane to show the widest node's whole name (it never narrows
+    // it: the user's width stays when it is wide enough).
+    void FitNavigation();
     void ShowReportLayout(bool report);
     void CopyView(bool current, bool baseline);
     void ShowBaselineMenu(TDataGrid* grid, const QPoint& at);

@@ -5,7 +5,9 @@
 #include "icons/icon_manager.h"
 #include "ui/application/theme.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QStylePainter>
 
@@ -20,6 +22,14 @@ TNavigationTree::TNavigationTree(TMainModel& model, const QString& name, QWidget
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TNavigationPainter(this));
     setUniformRowHeights(false);
+    // The column is as wide as the widest name; a narrower pane scrolls instead of cutting it.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+int TNavigationTree::FittingWidth() const {
+    const QScrollBar* bar = verticalScrollBar();
+    return sizeHintForColumn(0) + 2 * frameWidth() + (bar != nullptr ? bar->sizeHint().width() : 0);
 }
 
 QTreeWidgetItem* TNavigationTree::AddItemNode(std::int32_t id, int position) {
@@ -110,37 +120,66 @@ void TNavigationTree::ShiftIds(std::int32_t removed) {
 TNavigationPainter::TNavigationPainter(TNavigationTree* tree)
     : QStyledItemDelegate(tree), tree_(tree) {}
 
-void TNavigationPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
+namespace {
+
+// Where a node's parts lie within its cell: the icon 1 pixel in, the name 4 pixels after it
+// and 3 more inside its filled box, which ends 3 pixels after the name.
+constexpr int kIconLeft = 1;
+constexpr int kIconSize = 16;
+constexpr int kTextGap = 4;
+constexpr int kTextPadding = 3;
+
+} // namespace
+
+TNodeLook TNavigationPainter::LookOf(const QModelIndex& index, bool selected) const {
     const std::int32_t id = index.data(TNavigationTree::kIdRole).toInt();
     const bool baselineNode = index.data(TNavigationTree::kBaselineRole).toInt() >= 0;
     const bool loaded =
         baselineNode &&
         TWindowState::IsLoadedBaseline(tree_->Model(), id, index.data().toString().toStdString());
-    const TTheme& theme = Services().Theme();
-    const TNodeLook look = TWindowState::NodeLook(theme, TWindowState::NodeKind(id), baselineNode,
-                                                  (option.state & QStyle::State_Selected) != 0,
-                                                  tree_->hasFocus(), loaded);
-    painter->save();
-    painter->fillRect(option.rect, TQtTheme::Color(theme.navigationTreeColor));
-    QFont font = TQtTheme::Font(theme.navigationTreeFont);
+    return TWindowState::NodeLook(Services().Theme(), TWindowState::NodeKind(id), baselineNode,
+                                  selected, tree_->hasFocus(), loaded);
+}
+
+QFont TNavigationPainter::FontOf(const TNodeLook& look) {
+    QFont font = TQtTheme::Font(Services().Theme().navigationTreeFont);
     font.setBold(look.bold);
     font.setItalic(look.italic);
     font.setPointSize(std::max(1, font.pointSize() + look.sizeDelta));
+    return font;
+}
+
+QSize TNavigationPainter::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    const QFontMetrics metrics(FontOf(LookOf(index, false)));
+    const int width = kIconLeft + kIconSize + kTextGap +
+                      metrics.horizontalAdvance(index.data().toString()) + 2 * kTextPadding;
+    return {width, std::max(base.height(), metrics.height())};
+}
+
+void TNavigationPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const TNodeLook look = LookOf(index, (option.state & QStyle::State_Selected) != 0);
+    painter->save();
+    painter->fillRect(option.rect, TQtTheme::Color(Services().Theme().navigationTreeColor));
+    const QFont font = FontOf(look);
     const QFontMetrics metrics(font);
     const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
-    QRect iconRect(option.rect.left() + 1, option.rect.top() + (option.rect.height() - 16) / 2, 16,
-                   16);
+    QRect iconRect(option.rect.left() + kIconLeft,
+                   option.rect.top() + (option.rect.height() - kIconSize) / 2, kIconSize,
+                   kIconSize);
     icon.paint(painter, iconRect);
     const QString text = index.data().toString();
-    QRect textRect(iconRect.right() + 4, option.rect.top(), metrics.horizontalAdvance(text) + 6,
-                   option.rect.height());
+    QRect textRect(iconRect.right() + kTextGap, option.rect.top(),
+                   metrics.horizontalAdvance(text) + 2 * kTextPadding, option.rect.height());
     if (look.fill) {
         painter->fillRect(textRect, TQtTheme::Color(look.background));
     }
     painter->setFont(font);
     painter->setPen(TQtTheme::Color(look.text));
-    painter->drawText(textRect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->drawText(textRect.adjusted(kTextPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      text);
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_model.h"
+#include "app/window_state.h"
 
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -32,6 +33,9 @@ public:
     static std::int32_t IdOf(const QTreeWidgetItem* node);
     static int BaselineOf(const QTreeWidgetItem* node);
     TMainModel& Model() const { return model_; }
+    // The width the tree needs to show every node's whole name: the widest node with its
+    // indentation, the frame and a vertical scroll bar.
+    int FittingWidth() const;
 
 private:
     TMainModel& model_;
@@ -44,8 +48,15 @@ public:
     explicit TNavigationPainter(TNavigationTree* tree);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // As wide as the node is drawn: the icon and the name in its own font (bold for items,
+    // smaller for baselines), so the column fits the widest name.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    TNodeLook LookOf(const QModelIndex& index, bool selected) const;
+    // The font a node's name is drawn in.
+    static QFont FontOf(const TNodeLook& look);
+
     TNavigationTree* tree_;
 };
 

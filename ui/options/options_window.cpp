@@ -7,6 +7,7 @@
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "base/theme_texts.h"
+#include "model/help_topics.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/folder_picker.h"
@@ -151,7 +152,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
 
     QFrame* bar = TDialogParts::CommandBar(this);
     buttons_.push_back(
-        TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp("Options"); }));
+        TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp(THelpTopics::kOptions); }));
     buttons_.push_back(TDialogParts::Button(bar, "Cancel", true, [this] { reject(); }));
     buttons_.push_back(TDialogParts::Button(bar, "OK", true, [this] { Ok(); }));
     layout->addWidget(bar);

@@ -4,6 +4,7 @@
 #include "app/main_model.h"
 #include "app/report_runs.h"
 #include "base/exception_handler.h"
+#include "model/help_topics.h"
 #include "platform/file_paths.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/dialog_parts.h"
@@ -115,7 +116,7 @@ TfrmExportWizard::TfrmExportWizard(TMainModel& model, std::int32_t id, QWidget* 
     pages_->addWidget(destinationPage);
 
     QFrame* bar = TDialogParts::CommandBar(this);
-    help_ = TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp("Export"); });
+    help_ = TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp(THelpTopics::kExport); });
     // Right end, left to right: < Previous, Next >, Finish, Cancel.
     cancel_ = TDialogParts::Button(bar, "Cancel", true, [this] { reject(); });
     finish_ = TDialogParts::Button(bar, "Finish", true, [this] { Finish(); });
