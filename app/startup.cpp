@@ -71,7 +71,7 @@ std::optional<int> TStartup::Begin() {
     }
     if (!ConfirmRights(TProcessInfo::IsAdministrator(),
                        TProcessInfo::HasFullRights() ? std::string()
-                                                      : TProcessInfo::LimitsWithoutFullRights())) {
+                                                     : TProcessInfo::LimitsWithoutFullRights())) {
         return 0;
     }
     try {
@@ -114,13 +114,12 @@ bool TStartup::ConfirmRights(bool administrator, const std::string& limits) {
     // Where the system can say what stays incomplete, it is told (and nothing is asked):
     // running without full rights is the normal case there.
     if (!limits.empty()) {
-        TMessageDialog::ShowMessageDialog(limits, TMsgKind::Information, mbOK, mrOk,
-                                          kRightsPrompt);
+        TMessageDialog::ShowMessageDialog(limits, TMsgKind::Information, mbOK, mrOk, kRightsPrompt);
         return true;
     }
     return administrator ||
-           TMessageDialog::ShowMessageDialog(kNotAdministratorText, TMsgKind::Warning,
-                                             mbYes | mbNo, mrYes, kRightsPrompt) == mrYes;
+           TMessageDialog::ShowMessageDialog(kNotAdministratorText, TMsgKind::Warning, mbYes | mbNo,
+                                             mrYes, kRightsPrompt) == mrYes;
 }
 
 void TStartup::SplashText(const std::string& text) {

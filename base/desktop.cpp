@@ -45,8 +45,7 @@ void NoMailProgram(const std::vector<std::string>& attachments, const std::strin
         Warn(text);
         return;
     }
-    if (TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbYes | mbNo, mrYes) ==
-        mrYes) {
+    if (TMessageDialog::ShowMessageDialog(text, TMsgKind::Warning, mbYes | mbNo, mrYes) == mrYes) {
         TDesktop::OpenFile(
             TFilePaths::ToText(TFilePaths::ToPath(attachments.front()).parent_path()), true);
     }
@@ -81,18 +80,16 @@ bool TDesktop::OpenFile(const std::string& path, bool /*showNormal*/) {
 std::string TDesktop::NoMailProgramText(const std::vector<std::string>& attachments,
                                         const std::string& toAddress) {
     if (attachments.empty()) {
-        return toAddress.empty()
-                   ? "No mail program is set up on this computer to send the message."
-                   : "No mail program is set up on this computer: please write to " + toAddress +
-                         " with a mail program of your choice.";
+        return toAddress.empty() ? "No mail program is set up on this computer to send the message."
+                                 : "No mail program is set up on this computer: please write to " +
+                                       toAddress + " with a mail program of your choice.";
     }
     const std::string what =
         attachments.size() == 1
             ? TFilePaths::ToText(TFilePaths::ToPath(attachments.front()).filename())
             : "these files";
     return "No mail program is set up on this computer to send " + what +
-           ".\r\n\r\nOpen the folder that holds " + (attachments.size() == 1 ? "it" : "them") +
-           "?";
+           ".\r\n\r\nOpen the folder that holds " + (attachments.size() == 1 ? "it" : "them") + "?";
 }
 
 bool TDesktop::SendMail(const std::string& subject, const std::string& body,

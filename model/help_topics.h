@@ -17,8 +17,8 @@ struct THelpTopics {
     static constexpr const char* kRegistryEditor = "RegistryEditor";
 
     static constexpr std::array<const char*, 8> kAll{
-        kHome,       kComparingBaselines, kCustomItems, kCreatingBaselines,
-        kRefreshing, kExport,             kOptions,     kRegistryEditor};
+        kHome,    kComparingBaselines, kCustomItems, kCreatingBaselines, kRefreshing, kExport,
+        kOptions, kRegistryEditor};
 };
 
 } // namespace driftscope

@@ -10,8 +10,11 @@
 #include "ui/application/user_interface.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -62,6 +65,23 @@ void WhenShown(std::function<void(TWindow*)> act) {
         }
     });
     timer->start(5);
+}
+
+// The lines a shown memo lays its text out in, and the width of the widest one.
+struct TMemoLines {
+    int count = 0;
+    qreal widest = 0;
+};
+inline TMemoLines MemoLines(const QPlainTextEdit& memo) {
+    TMemoLines lines;
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i) {
+            lines.widest = std::max(lines.widest, layout->lineAt(i).naturalTextWidth());
+        }
+        lines.count += layout != nullptr ? layout->lineCount() : 0;
+    }
+    return lines;
 }
 
 } // namespace driftscope::gui_test

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
 #include <filesystem>
 #include <stdexcept>
@@ -28,6 +30,24 @@ class ExceptionWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void ALongPathWrapsInsideTheWindow() {
+        TDialogFixture f;
+        std::string path = "/home/tester/.local/share/Driftscope/baselines";
+        while (path.size() < 300) {
+            path += "/a-folder_with.a-long-name";
+        }
+        TfrmException window({"Cannot open file \"" + path +
+                                  "/Processes_46000.xml\": "
+                                  "permission denied\r\nwhile loading baseline for: Processes",
+                              "std::runtime_error", ""});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const TMemoLines lines = MemoLines(*window.Memo());
+        QVERIFY(lines.count > 3);
+        QVERIFY(lines.widest <= window.Memo()->viewport()->width());
+        QCOMPARE(window.Memo()->horizontalScrollBar()->maximum(), 0);
+    }
+
     void ErrorWithContextInMemoAndLog() {
         TDialogFixture f;
         QString memo;

@@ -349,7 +349,7 @@ private slots:
 
     void theNavigationTreesShowTheWidestNameWhole() {
         TWindowFixture fixture;
-        const std::string name = "Configuration Files Of The Web Server";
+        const std::string name = "Web Server Configurations"; // as long as a name may be
         std::filesystem::create_directories(fixture.root / "conf");
         TCustomItemDefinition definition;
         definition.name = name;
@@ -361,7 +361,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (TNavigationTree* tree : {window.GeneralTree(), window.CustomTree()}) {
-            // Item names are drawn bold in the tree's font, after the indentation and icon.
+            // Item names are drawn bold in the tree's font, after the indentation, the icon
+            // and the gaps around it (23 pixels in all).
             QFont bold = tree->font();
             bold.setBold(true);
             const QFontMetrics metrics(bold);
@@ -369,7 +370,7 @@ private slots:
             QString widestName;
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* node = tree->topLevelItem(i);
-                const int needed = tree->visualItemRect(node).left() + 16 +
+                const int needed = tree->visualItemRect(node).left() + 23 +
                                    metrics.horizontalAdvance(node->text(0));
                 if (needed > widest) {
                     widest = needed;

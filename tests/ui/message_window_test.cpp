@@ -12,8 +12,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace driftscope::gui_test {
 
@@ -175,36 +173,29 @@ private slots:
 
     void ALongPathWrapsInsideTheWindow() {
         TDialogFixture f;
+        // A Linux path breaks after its separators; a registry key or a Windows path has
+        // no place where a line may break, yet it must not run off either.
         std::string path = "/home/tester/.local/share/Driftscope/reports";
+        std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft";
         while (path.size() < 300) {
             path += "/a-folder_with.a-long-name";
+            key += "\\Windows\\CurrentVersion\\Explorer";
         }
         TMessageRequest request;
-        request.text = "Unable to open file:\r\n" + path +
-                       "/Shell Service Objects.html\r\n\r\n"
+        request.text = "Unable to open file:\r\n" + path + "/Shell Service Objects.html\r\n\r\n" +
+                       "Unable to delete key " + key + ".\r\n\r\n" +
                        "No program on this computer could open it.";
         request.kind = TMsgKind::Warning;
         TfrmMessage window(request);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPlainTextEdit* memo = window.Memo();
         // Nothing runs past the memo's right edge, and nothing needs scrolling sideways.
-        const int width = memo->viewport()->width();
-        int lines = 0;
-        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-            QTextLayout* layout = block.layout();
-            QVERIFY(layout != nullptr);
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                QVERIFY2(layout->lineAt(i).naturalTextWidth() <= width,
-                         qPrintable(block.text().mid(layout->lineAt(i).textStart(),
-                                                     layout->lineAt(i).textLength())));
-            }
-            lines += layout->lineCount();
-        }
-        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        const TMemoLines lines = MemoLines(*window.Memo());
+        QVERIFY(lines.widest <= window.Memo()->viewport()->width());
+        QCOMPARE(window.Memo()->horizontalScrollBar()->maximum(), 0);
         // The window was sized for the lines the memo shows.
-        QVERIFY(lines > 4);
-        QCOMPARE(window.WrappedLines(), lines);
+        QVERIFY(lines.count > 6);
+        QCOMPARE(window.WrappedLines(), lines.count);
     }
 
     void AMailThatFindsNoMailProgramIsToldWhenItsComposerEnds() {

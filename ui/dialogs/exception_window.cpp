@@ -50,9 +50,12 @@ TfrmException::TfrmException(const TErrorReport& report, QWidget* parent)
     memo_ = new QPlainTextEdit(area);
     memo_->setObjectName("memMessage");
     memo_->setReadOnly(true);
-    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Error texts name long paths and keys: they wrap at the memo's width (anywhere when a
+    // word has no place to break) and scroll down, never off to the side.
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setPlainText(QString::fromStdString(report.message).replace("\r\n", "\n"));
     areaLayout->addWidget(memo_, 1);
     auto* fields = new QFormLayout;

@@ -7,8 +7,8 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStylePainter>
 
 namespace driftscope {

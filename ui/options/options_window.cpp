@@ -151,8 +151,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     layout->addWidget(body, 1);
 
     QFrame* bar = TDialogParts::CommandBar(this);
-    buttons_.push_back(
-        TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp(THelpTopics::kOptions); }));
+    buttons_.push_back(TDialogParts::Button(
+        bar, "Help", false, [] { TLaunchManager::OpenHelp(THelpTopics::kOptions); }));
     buttons_.push_back(TDialogParts::Button(bar, "Cancel", true, [this] { reject(); }));
     buttons_.push_back(TDialogParts::Button(bar, "OK", true, [this] { Ok(); }));
     layout->addWidget(bar);

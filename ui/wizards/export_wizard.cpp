@@ -116,7 +116,8 @@ TfrmExportWizard::TfrmExportWizard(TMainModel& model, std::int32_t id, QWidget* 
     pages_->addWidget(destinationPage);
 
     QFrame* bar = TDialogParts::CommandBar(this);
-    help_ = TDialogParts::Button(bar, "Help", false, [] { TLaunchManager::OpenHelp(THelpTopics::kExport); });
+    help_ = TDialogParts::Button(bar, "Help", false,
+                                 [] { TLaunchManager::OpenHelp(THelpTopics::kExport); });
     // Right end, left to right: < Previous, Next >, Finish, Cancel.
     cancel_ = TDialogParts::Button(bar, "Cancel", true, [this] { reject(); });
     finish_ = TDialogParts::Button(bar, "Finish", true, [this] { Finish(); });
