@@ -345,8 +345,9 @@ private slots:
         QVERIFY(about.VersionLabel()->text().contains(
             QString::fromStdString(TConfiguration::VersionText(true))));
         emit about.HomePageLink()->linkActivated("#");
-        QCOMPARE(launcher.runs.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(launcher.runs[0].back()), QString(TMaker::kHomePage));
+        // The browser is started and watched, not waited for.
+        QCOMPARE(launcher.started.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(launcher.started[0].back()), QString(TMaker::kHomePage));
         emit about.SupportLink()->linkActivated("#");
         QCOMPARE(launcher.mails.size(), std::size_t(1));
         about.show();
