@@ -11,7 +11,6 @@
 #include "values/text_utilities.h"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace driftscope {
 namespace {
@@ -87,9 +86,11 @@ TCommandLine::TArgument TCommandLine::ParseArgument(std::string_view argument) {
     parsed.target = std::string(argument.substr(colon + 1));
     const std::string& target = parsed.target;
     if (IsNumberText(target)) {
-        const auto r = std::from_chars(target.data(), target.data() + target.size(), parsed.number);
-        if (r.ec != std::errc() || r.ptr != target.data() + target.size()) {
-            throw std::invalid_argument("'" + target + "' is not a valid integer value");
+        int number = -1;
+        const auto r = std::from_chars(target.data(), target.data() + target.size(), number);
+        parsed.validNumber = r.ec == std::errc() && r.ptr == target.data() + target.size();
+        if (parsed.validNumber) {
+            parsed.number = number;
         }
     }
     return parsed;
@@ -122,12 +123,13 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
             const int number = parsed.number;
             const char letter = parsed.letter;
             std::vector<std::int32_t> ids;
-            const bool valid = wellFormed &&
+            const bool valid = wellFormed && parsed.validNumber &&
                                (letter == 'b' || letter == 'B' || letter == 'c' || letter == 'C') &&
                                Targets(model, target, number, ids);
             if (!valid) {
                 ++errors;
-                if (wellFormed && number == -1 && model.IsUnavailableCustomItem(target)) {
+                if (wellFormed && parsed.validNumber && number == -1 &&
+                    model.IsUnavailableCustomItem(target)) {
                     LogRecord("ERROR: Custom item not available: " + target, true);
                 } else {
                     LogRecord("ERROR: Invalid command line parameter(s): " + argument, true);

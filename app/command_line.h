@@ -25,12 +25,15 @@ public:
         char letter = '\0';      // the command's first letter
         std::string target;      // what follows the ":"
         int number = -1;         // the target as an id; -1 for a name
+        // False for a number text that is no valid integer ("", "1-2", "99999999999"): the
+        // argument is invalid, as one naming no item is.
+        bool validNumber = true;
     };
-    // Throws std::invalid_argument for a number text that is not a valid integer.
     static TArgument ParseArgument(std::string_view argument);
     // Returns the exit code: the errors (invalid arguments, items without a baseline, items
     // that failed), with "/diffAsErrors" plus the number of differences; kFailedRun when the
-    // run broke off.
+    // run broke off on an unexpected error. Each error is logged and, without windows, told
+    // on the interface's error stream.
     static int ProcessCommandLine(TMainModel& model, const std::vector<std::string>& arguments);
 };
 

@@ -64,8 +64,10 @@ std::optional<int> TStartup::Begin() {
     services.catalogue = catalogue_.get();
     services_ = std::make_unique<TServicesScope>(services);
 
-    TConfiguration::LoadSettings();
+    // The mode is known before the settings load, so that a command-line run tells what the
+    // load could not read.
     options_.commandLineMode = commandLine;
+    TConfiguration::LoadSettings();
     if (!commandLine && TConfiguration::CheckScreenResolution()) {
         TLaunchManager::OpenDisplaySettings();
     }
@@ -78,7 +80,9 @@ std::optional<int> TStartup::Begin() {
         log_->AddEntry("Start: creating main form");
         model_ = std::make_unique<TMainModel>(*catalogue_);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Driftscope cannot start: %s\n", e.what());
+        if (!commandLine) { // a command-line run hears the handler's record
+            std::fprintf(stderr, "Driftscope cannot start: %s\n", e.what());
+        }
         TExceptionHandler::HandleException(e);
         return TCommandLine::kFailedRun;
     }
@@ -89,7 +93,10 @@ std::optional<int> TStartup::Begin() {
     SplashText("Loading system icons...");
     SplashText("Building application folder structure...");
     if (std::string folder; !TConfiguration::CreateWorkingFolders(&folder)) {
-        std::fprintf(stderr, "Driftscope cannot start: cannot create folder %s\n", folder.c_str());
+        if (!commandLine) { // a command-line run hears the log's record
+            std::fprintf(stderr, "Driftscope cannot start: cannot create folder %s\n",
+                         folder.c_str());
+        }
         return TCommandLine::kFailedRun;
     }
     SplashText("Initializing...");

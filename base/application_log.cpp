@@ -1,6 +1,7 @@
 #include "base/application_log.h"
 
 #include "base/services.h"
+#include "base/user_interface.h"
 #include "model/data_packet.h"
 #include "model/table_layouts.h"
 #include "platform/file_paths.h"
@@ -125,8 +126,14 @@ bool TApplicationLog::SaveCopy(std::string_view fileName) {
 }
 
 void LogRecord(std::string_view action, bool isError) {
-    if (TApplicationLog* log = Services().log) {
+    const TServices& services = Services();
+    if (TApplicationLog* log = services.log) {
         log->AddEntry(action, isError);
+    }
+    // Without windows the log alone would know why a run failed.
+    if ((isError || action.starts_with("WARNING: ")) && services.CommandLineMode() &&
+        services.ui != nullptr) {
+        services.ui->TellFailure(action);
     }
 }
 

@@ -58,7 +58,9 @@ private:
     bool adding_ = false;
 };
 
-// Adds a record to the program's log, when one is installed (tests may run without).
+// Adds a record to the program's log, when one is installed (tests may run without). In
+// command-line mode an error record, or one that begins "WARNING: ", is told to the user as
+// well.
 void LogRecord(std::string_view action, bool isError = false);
 
 // Writes "Start: <action>" now and "End: <action>" when it goes out of scope, so that no

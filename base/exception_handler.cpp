@@ -29,12 +29,10 @@ std::string ClassName(const std::type_info& type) {
 void Report(const std::string& what, const std::string& className, std::string_view context) {
     const TServices& services = Services();
     const std::string message = TExceptionHandler::MessageText(what, context);
-    if (services.log != nullptr) {
-        try {
-            services.log->AddEntry("ERROR: " + message, true);
-        } catch (...) {
-            // A failure while logging an error is not reported again.
-        }
+    try {
+        LogRecord("ERROR: " + message, true);
+    } catch (...) {
+        // A failure while logging an error is not reported again.
     }
     if (services.CommandLineMode() || services.ui == nullptr) {
         return;

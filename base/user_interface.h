@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace driftscope {
 
@@ -69,17 +71,28 @@ public:
         (void)program;
         (void)ended;
     }
+    // An error or warning record of the log, as the log words it. Windows have told the user
+    // in their own way already; without windows this is the only word the user gets.
+    virtual void TellFailure(std::string_view) {}
 };
 
-// Command-line mode: nothing is shown; questions take their default answer.
+// Command-line mode: nothing is shown; questions take their default answer. Each failure is
+// one line on the error stream (standard error unless a test hands its own), so that a
+// script reads why a run failed while standard output stays free for data.
 class THeadlessUserInterface final : public IUserInterface {
 public:
+    THeadlessUserInterface();
+    explicit THeadlessUserInterface(std::ostream& errors) : errors_(&errors) {}
     TMessageAnswer ShowMessage(const TMessageRequest& request) override {
         return {request.defaultResult, false};
     }
     void ShowError(const TErrorReport&) override {}
     void ProcessEvents() override {}
     bool ScreenSize(int&, int&) const override { return false; }
+    void TellFailure(std::string_view record) override;
+
+private:
+    std::ostream* errors_;
 };
 
 } // namespace driftscope

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,19 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string argument(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         TCommandLine::IsKnownSwitch(argument);
-        try {
-            const TCommandLine::TArgument parsed = TCommandLine::ParseArgument(argument);
-            const std::size_t colon = argument.find(':');
-            if (parsed.wellFormed &&
-                (colon == std::string::npos || parsed.target != argument.substr(colon + 1))) {
-                std::abort();
-            }
-            // A number comes only from a number text.
-            if (parsed.number != -1 && !TCommandLine::IsNumberText(parsed.target)) {
-                std::abort();
-            }
-        } catch (const std::invalid_argument&) {
-            // "'x' is not a valid integer value": the run ends, as it should.
+        const TCommandLine::TArgument parsed = TCommandLine::ParseArgument(argument);
+        const std::size_t colon = argument.find(':');
+        if (parsed.wellFormed &&
+            (colon == std::string::npos || parsed.target != argument.substr(colon + 1))) {
+            std::abort();
+        }
+        // A number comes only from a number text, and a bad number is never read as a name.
+        if ((parsed.number != -1 || !parsed.validNumber) &&
+            !TCommandLine::IsNumberText(parsed.target)) {
+            std::abort();
+        }
+        if (!parsed.validNumber && parsed.number != -1) {
+            std::abort();
         }
     }
     return 0;

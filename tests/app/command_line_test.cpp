@@ -2,6 +2,9 @@
 // the machine's settings is touched.
 #include "../platform/registry_test_support.h"
 #include "../support/zip_reader.h"
+#include "app/command_line.h"
+#include "base/exception_handler.h"
+#include "model_fixture.h"
 #include "platform/posix/sqlite_registry.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +73,12 @@ protected:
         };
         auto args = pointers(argv);
         auto env = pointers(environment);
-        // What the program says on its standard error goes to a file of its own.
+        // What the program says on its standard output and error goes to files of its own.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        const std::string output = StandardOutputFile().string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         const std::string errors = StandardErrorFile().string();
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
@@ -88,6 +94,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::filesystem::path Data() const { return dir_ / "home" / "data" / "Driftscope"; }
+    std::filesystem::path StandardOutputFile() const { return dir_ / "stdout.txt"; }
     std::filesystem::path StandardErrorFile() const { return dir_ / "stderr.txt"; }
     // Stores a custom folder item's definition in the program's registry store.
     static void DefineFolderItem(const std::filesystem::path& home, const std::string& name,
@@ -245,17 +252,21 @@ TEST_F(CommandLineTest, ArgumentsCountAsErrorsOrBreakTheRunOff) {
         {{"/c:Processes", "/diffAsErrors"}, 1, "WARNING: No baseline(s) exist for: Processes"},
         {{"/c:99999", "/diffAsErrors"}, 1, "Invalid command line parameter(s): /c:99999"},
         {{"/c:NoSuchItem", "/diffAsErrors"}, 1, "Invalid command line parameter(s): /c:NoSuch"},
-        // 2147483647 leaves a process as 255: exit statuses carry eight bits here.
-        {{"/b:"}, 255, "Invalid command line parameter(s): /b:"},
-        {{"/b:1-2", "/b:15"}, 255, "Invalid command line parameter(s): /b:1-2 /b:15"},
+        // A number that is no integer is an invalid argument like a name that names nothing:
+        // the run goes on with the next one.
+        {{"/b:"}, 1, "Invalid command line parameter(s): /b:"},
+        {{"/b:1-2", "/c:99999999999", "/b:15"}, 2, "Invalid command line parameter(s): /b:1-2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.arguments, {}), c.status) << c.arguments.front();
         if (c.logged != nullptr) {
             EXPECT_NE(Logs().find(c.logged), std::string::npos) << c.logged;
+            // Said on standard error as well, and nothing on standard output.
+            EXPECT_NE(Read(StandardErrorFile()).find(c.logged), std::string::npos) << c.logged;
         }
+        EXPECT_EQ(Read(StandardOutputFile()), "") << c.arguments.front();
     }
-    EXPECT_EQ(Baselines(), 0) << "Temp keeps no baselines and /b:15 came after the break-off";
+    EXPECT_EQ(Baselines(), 1) << "Temp keeps no baselines; /b:15 came after two bad numbers";
 }
 
 TEST_F(CommandLineTest, ACustomFolderItemIsComparedByName) {
@@ -445,7 +456,8 @@ TEST_F(CommandLineTest, FailuresAndBrokenStartsAreNeverSuccess) {
     std::filesystem::remove_all(Data());
     std::ofstream(Data()) << "a file where the data folder should be";
     EXPECT_EQ(Run({"/c:0"}, {}), 255);
-    EXPECT_NE(Read(StandardErrorFile()).find("cannot create folder"), std::string::npos);
+    EXPECT_EQ(Read(StandardErrorFile()),
+              "ERROR: Cannot create folder: " + (Data() / "baselines").string() + "\n");
 }
 
 TEST_F(CommandLineTest, LongPathsAndBigSizesAreNeverCut) {
@@ -599,4 +611,105 @@ TEST_F(CommandLineTest, ABaselineReadWhileComparingGivesTheReportOfOneLoadedWhol
     EXPECT_NE(failed.find("Comparison failed:"), std::string::npos) << failed;
     EXPECT_NE(failed.find("the baseline could not be read"), std::string::npos) << failed;
     EXPECT_EQ(failed.find("f16000"), std::string::npos) << "no row of a half-read baseline";
+}
+
+namespace {
+
+// The run inside this process, with the interface a command-line start installs writing its
+// error stream into the test's.
+class CommandLineErrorStreamTest : public test_support::TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        options.commandLineMode = true;
+        TServices s = Services();
+        s.ui = &headless;
+        headlessScope = std::make_unique<TServicesScope>(s);
+    }
+    void TearDown() override {
+        headlessScope.reset();
+        TModelTest::TearDown();
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(errors.str());
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // The log's error and warning records, in order.
+    std::vector<std::string> Failures() {
+        std::vector<std::string> failures;
+        for (const std::string& action : LogActions()) {
+            if (action.rfind("ERROR: ", 0) == 0 || action.rfind("WARNING: ", 0) == 0) {
+                failures.push_back(action);
+            }
+        }
+        return failures;
+    }
+
+    std::ostringstream errors;
+    THeadlessUserInterface headless{errors};
+    std::unique_ptr<TServicesScope> headlessScope;
+};
+
+} // namespace
+
+TEST_F(CommandLineErrorStreamTest, EachFailureIsOneLineOfTheLogsText) {
+    facts.environment.push_back("DS_PROBE=1");
+    const int status = TCommandLine::ProcessCommandLine(
+        *model, {"/x:Processes", "/b:", "/c:99999999999", "/c:NoSuchItem", "/html", "/c:15",
+                 "/b:1-2", "/b:15"});
+    EXPECT_EQ(status, 6);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "ERROR: Invalid command line parameter(s): /x:Processes",
+                           "ERROR: Invalid command line parameter(s): /b:",
+                           "ERROR: Invalid command line parameter(s): /c:99999999999",
+                           "ERROR: Invalid command line parameter(s): /c:NoSuchItem",
+                           "WARNING: No baseline(s) exist for: Environment Variables",
+                           "ERROR: Invalid command line parameter(s): /b:1-2",
+                       }));
+    EXPECT_EQ(Lines(), Failures());
+    EXPECT_NE(model->LatestBaselineNode(15), nullptr) << "the run went on past the bad numbers";
+
+    // An unreadable baseline and a baseline that cannot be written: the errors from deep
+    // inside say why, each on a line of its own.
+    errors.str("");
+    const auto logged = static_cast<std::ptrdiff_t>(Failures().size());
+    const std::filesystem::path baseline = model->LatestBaselineNode(15)->file.Path();
+    std::ofstream(baseline, std::ios::trunc) << "garbage";
+    std::ofstream(dir_ / "blocked") << "a file where a folder should be";
+    options.folders.baselines = (dir_ / "blocked" / "baselines").string();
+    EXPECT_EQ(TCommandLine::ProcessCommandLine(*model, {"/c:15", "/b:15"}), 2);
+    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> failures = Failures();
+    EXPECT_EQ(lines, std::vector<std::string>(failures.begin() + logged, failures.end()));
+    ASSERT_GE(lines.size(), 2u);
+    for (const char* said : {"ERROR: Comparison failed for Environment Variables: the baseline "
+                             "could not be read: ",
+                             "ERROR: No baseline created for: Environment Variables"}) {
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.rfind(said, 0) == 0; }),
+                  lines.end())
+            << said;
+    }
+}
+
+TEST_F(CommandLineErrorStreamTest, AnErrorAndItsContextShareOneLineAndWindowsHearNothing) {
+    TExceptionHandler::HandleException(std::runtime_error("No space left on device"),
+                                       "saving to file: a\r\nb.txt");
+    EXPECT_EQ(errors.str(), "ERROR: No space left on device - saving to file: a - b.txt\n");
+    LogRecord("Start: processing command line parameters");
+    LogRecord("WARNING: No baseline(s) exist for: Run");
+    EXPECT_EQ(Lines().back(), "WARNING: No baseline(s) exist for: Run");
+    EXPECT_EQ(Lines().size(), 2u) << "start and end records are not failures";
+
+    // Outside command-line mode the window has shown the error; the stream hears nothing.
+    errors.str("");
+    options.commandLineMode = false;
+    TExceptionHandler::HandleException(std::runtime_error("shown in the error window"));
+    LogRecord("ERROR: logged only", true);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(Failures().back(), "ERROR: logged only");
 }
