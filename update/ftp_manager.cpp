@@ -10,6 +10,7 @@
 #include "values/text_utilities.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -69,9 +70,21 @@ bool TFtpManager::DownloadFile(const std::string& host, const std::string& userN
         return false;
     }
     row_ = TProgress::AddRow(progress_, "Establishing connection...", 0);
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point deadline = TClock::now() + limits_.deadline;
+    // The client's timeouts end each silent wait; the deadline ends a server that keeps a
+    // step alive by sending a little now and then.
+    const auto checkStep = [&](const TError& error) {
+        if (TClock::now() >= deadline) {
+            throw std::runtime_error("The download of " + remotePath + " from " + host +
+                                     " was given up after " +
+                                     std::to_string(limits_.deadline.count()) + " s.");
+        }
+        Check(error);
+    };
     try {
         const TConnection client(Services().Network().CreateFtpClient());
-        Check(client->Connect(host, userName, password));
+        checkStep(client->Connect(host, userName, password));
         // Remote paths separate their folders with "\"; the last part is the file.
         const std::size_t cut = remotePath.rfind('\\');
         const std::string name = cut == std::string::npos ? remotePath : remotePath.substr(cut + 1);
@@ -80,16 +93,17 @@ bool TFtpManager::DownloadFile(const std::string& host, const std::string& userN
             for (std::size_t end; start <= cut; start = end + 1) {
                 end = remotePath.find('\\', start);
                 if (end > start) {
-                    Check(client->ChangeDirectory(remotePath.substr(start, end - start)));
+                    checkStep(client->ChangeDirectory(remotePath.substr(start, end - start)));
                 }
             }
         }
         const TResult<std::int64_t> size = client->FileSize(name);
-        Check({size.status, size.message});
+        checkStep({size.status, size.message});
         total_ = size.value;
-        if (total_ > kLargestFile) {
-            throw std::runtime_error("The file " + remotePath + " on " + host + " is too large (" +
-                                     std::to_string(total_) + " bytes).");
+        const std::string tooLargeText =
+            "The file " + remotePath + " on " + host + " is too large (";
+        if (total_ > limits_.largestFile) {
+            throw std::runtime_error(tooLargeText + std::to_string(total_) + " bytes).");
         }
         if (row_ != nullptr) {
             row_->SetText("Downloading...");
@@ -98,8 +112,12 @@ bool TFtpManager::DownloadFile(const std::string& host, const std::string& userN
         bool tooLarge = false;
         const TError retrieved =
             client->Retrieve(name, TFilePaths::ToPath(localFile), [&](std::int64_t received) {
-                if (received > kLargestFile) {
+                // Whatever the server said of the size: it may send more, or never stop.
+                if (received > limits_.largestFile) {
                     tooLarge = true;
+                    return false;
+                }
+                if (TClock::now() >= deadline) {
                     return false;
                 }
                 if (row_ != nullptr) {
@@ -117,10 +135,10 @@ bool TFtpManager::DownloadFile(const std::string& host, const std::string& userN
             return false;
         }
         if (tooLarge) {
-            throw std::runtime_error("The file " + remotePath + " on " + host +
-                                     " is larger than the server said.");
+            throw std::runtime_error(tooLargeText + "more than " +
+                                     std::to_string(limits_.largestFile) + " bytes).");
         }
-        Check(retrieved);
+        checkStep(retrieved);
         if (row_ != nullptr) {
             row_->SetPosition(Clamped(total_));
         }

@@ -10,8 +10,10 @@
 #include "platform/file_system.h"
 #include "platform/launcher.h"
 #include "platform/network.h"
+#include "platform/registry_key.h"
 #include "update/ftp_manager.h"
 #include "update/version_code.h"
+#include "values/text_utilities.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -57,8 +59,34 @@ private:
 } // namespace
 
 TUpdateServer TUpdateServer::Maker() {
-    return {TMaker::kUpdateHost, Services().title, TMaker::kEncodedUpdatePassword,
-            TMaker::kVersionFile};
+    return {TMaker::kUpdateHost,
+            Services().title,
+            TMaker::kEncodedUpdatePassword,
+            TMaker::kVersionFile,
+            {}};
+}
+
+TUpdateServer TUpdateServer::Configured() {
+    TUpdateServer server = Maker();
+    IRegistry* registry = Services().registry;
+    if (registry == nullptr) {
+        return server;
+    }
+    try {
+        const auto key =
+            TRegistryKey::Open(*registry, TRootKey::CurrentUser, Services().SettingsPath(), false);
+        if (key && key->ValueExists(kHostValue)) {
+            // An empty value names no host: the maker's stays.
+            if (const std::string host(TTextUtilities::Trim(key->ReadString(kHostValue)));
+                !host.empty()) {
+                server.host = host;
+            }
+        }
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        server.host.clear();
+    }
+    return server;
 }
 
 TUpdateAnswer TUpdateCheck::AskServer(std::string& versionText, TProgress* progress,
@@ -68,7 +96,7 @@ TUpdateAnswer TUpdateCheck::AskServer(std::string& versionText, TProgress* progr
     if (!folder.Made()) {
         return TUpdateAnswer::Failed;
     }
-    TFtpManager ftp;
+    TFtpManager ftp(server.limits);
     if (!ftp.DownloadFile(server.host, server.userName, progress, folder.File(), server.remotePath,
                           TVersionCode::DecodeText(server.encodedPassword))) {
         return TUpdateAnswer::Failed;

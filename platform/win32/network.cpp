@@ -7,6 +7,7 @@
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace driftscope {
@@ -125,8 +126,15 @@ public:
         std::int64_t total = 0;
         char buffer[16384];
         for (;;) {
+            // A read asks only for what has arrived (at least one byte), so that it returns
+            // as each piece comes and the callback hears of a server that trickles.
+            DWORD available = 0;
+            if (InternetQueryDataAvailable(remote.get(), &available, 0, 0) == 0) {
+                return Failure();
+            }
+            const DWORD wanted = std::clamp<DWORD>(available, 1, sizeof buffer);
             DWORD read = 0;
-            if (InternetReadFile(remote.get(), buffer, sizeof buffer, &read) == 0) {
+            if (InternetReadFile(remote.get(), buffer, wanted, &read) == 0) {
                 return Failure();
             }
             if (read == 0) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 extern char** environ;
 
@@ -142,7 +144,7 @@ protected:
     }
     static TUpdateServer At(const TFtpServer& server) {
         return {server.Host(), "Driftscope", TMaker::kEncodedUpdatePassword,
-                "onlinestorage\\versionInformation.dat"};
+                "onlinestorage\\versionInformation.dat", {}};
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -276,4 +278,96 @@ TEST_F(UpdateCheckTest, WithoutAConnectionTheSilentCheckWarnsOnce) {
     ui.answers = {{mrNo, false}};
     EXPECT_EQ(TUpdateCheck::CheckForUpdate(false, nullptr), TUpdateAnswer::Failed);
     EXPECT_EQ(Texts(), std::vector<std::string>{kProceed});
+}
+
+TEST_F(UpdateCheckTest, AServerThatTricklesIsGivenUpAtTheDeadline) {
+    // A few bytes a second of a file said to be almost a mebibyte: days of downloading,
+    // though no single wait is long enough for a timeout.
+    const TFtpServer server({"--trickle", "1000000"});
+    ASSERT_TRUE(server.Listening());
+    TUpdateServer at = At(server);
+    at.limits.deadline = std::chrono::seconds(1);
+    TProgress progress;
+    std::string version;
+    EXPECT_EQ(TUpdateCheck::AskServer(version, &progress, at), TUpdateAnswer::Failed);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].message.find("The download of onlinestorage\\versionInformation.dat "
+                                        "from " +
+                                        server.Host() + " was given up after 1 s."),
+              std::string::npos)
+        << ui.errors[0].message;
+    EXPECT_EQ(version, "1.0.3");
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(UpdateCheckTest, AServerThatSendsTooMuchIsStopped) {
+    struct Case {
+        const char* size; // what the server says of the file's size; it sends without end
+        const char* error;
+    };
+    const Case cases[] = {
+        // Said as it is: refused before the transfer.
+        {"1099511627776", "is too large (1099511627776 bytes)."},
+        // Said too small: the transfer stops where the size or the limit is passed.
+        {"42", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TFtpServer server({"--flood", c.size});
+        ASSERT_TRUE(server.Listening());
+        TUpdateServer at = At(server);
+        at.limits.largestFile = 64 * 1024;
+        ui.errors.clear();
+        std::string version;
+        EXPECT_EQ(TUpdateCheck::AskServer(version, nullptr, at), TUpdateAnswer::Failed) << c.size;
+        ASSERT_EQ(ui.errors.size(), 1u) << c.size;
+        if (c.error != nullptr) {
+            EXPECT_NE(ui.errors[0].message.find(c.error), std::string::npos)
+                << ui.errors[0].message;
+        }
+        EXPECT_TRUE(TempEmpty()) << c.size;
+    }
+}
+
+TEST_F(UpdateCheckTest, TheSettingsNameAnotherServer) {
+    const std::string root = "Software\\Driftscope";
+    struct Case {
+        std::optional<TRegValue> stored;
+        std::string host;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {std::nullopt, TMaker::kUpdateHost, 0},
+        {TRegValue::FromString("updateHost", "  "), TMaker::kUpdateHost, 0},
+        {TRegValue::FromString("updateHost", " mirror.example.com:2121 "),
+         "mirror.example.com:2121", 0},
+        // Not a text: told, and no server is asked rather than one the settings did not name.
+        {TRegValue::FromDword("updateHost", 1), "", 1},
+    };
+    for (const Case& c : cases) {
+        registry->DeleteValue(TRootKey::CurrentUser, root, "updateHost");
+        if (c.stored) {
+            ASSERT_TRUE(registry->WriteValue(TRootKey::CurrentUser, root, *c.stored).Ok());
+        }
+        ui.errors.clear();
+        const TUpdateServer configured = TUpdateServer::Configured();
+        EXPECT_EQ(configured.host, c.host) << c.host;
+        EXPECT_EQ(ui.errors.size(), c.errors) << c.host;
+        EXPECT_EQ(configured.remotePath, TMaker::kVersionFile);
+        EXPECT_EQ(configured.limits.deadline, std::chrono::seconds(60));
+    }
+    EXPECT_EQ(TUpdateCheck::CheckForUpdate(true, nullptr), TUpdateAnswer::Failed);
+    EXPECT_EQ(network.clients, 0) << "no host, no connection";
+
+    // The check asks the server the settings name.
+    Publish(TVersionCode::EncodeText("1.0.4"));
+    const TFtpServer server = Serve();
+    ASSERT_TRUE(server.Listening());
+    ASSERT_TRUE(registry
+                    ->WriteValue(TRootKey::CurrentUser, root,
+                                 TRegValue::FromString("updateHost", server.Host()))
+                    .Ok());
+    ui.errors.clear();
+    ui.answers = {{mrNo, false}};
+    EXPECT_EQ(TUpdateCheck::CheckForUpdate(true, nullptr), TUpdateAnswer::Newer);
+    EXPECT_TRUE(ui.errors.empty());
 }

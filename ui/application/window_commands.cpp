@@ -52,7 +52,7 @@ void TWindowCommands::CheckForUpdate(TfrmMain& window, bool silent) {
     std::string version;
     TUpdateAnswer answer = TUpdateAnswer::Failed;
     TfrmProgress::Run(&window, true, [&](TProgress& progress) {
-        answer = TUpdateCheck::AskServer(version, &progress, TUpdateServer::Maker());
+        answer = TUpdateCheck::AskServer(version, &progress, TUpdateServer::Configured());
     });
     TUpdateCheck::TellAnswer(answer, version, silent);
 }
