@@ -671,7 +671,7 @@ TEST_F(CommandLineErrorStreamTest, EachFailureIsOneLineOfTheLogsText) {
                            "ERROR: Invalid command line parameter(s): /b:1-2",
                        }));
     EXPECT_EQ(Lines(), Failures());
-    EXPECT_NE(model->LatestBaselineNode(15), nullptr) << "the run went on past the bad numbers";
+    ASSERT_NE(model->LatestBaselineNode(15), nullptr) << "the run went on past the bad numbers";
 
     // An unreadable baseline and a baseline that cannot be written: the errors from deep
     // inside say why, each on a line of its own.
@@ -699,11 +699,10 @@ TEST_F(CommandLineErrorStreamTest, EachFailureIsOneLineOfTheLogsText) {
 TEST_F(CommandLineErrorStreamTest, AnErrorAndItsContextShareOneLineAndWindowsHearNothing) {
     TExceptionHandler::HandleException(std::runtime_error("No space left on device"),
                                        "saving to file: a\r\nb.txt");
-    EXPECT_EQ(errors.str(), "ERROR: No space left on device - saving to file: a - b.txt\n");
-    LogRecord("Start: processing command line parameters");
+    LogRecord("Start: processing command line parameters"); // not a failure
     LogRecord("WARNING: No baseline(s) exist for: Run");
-    EXPECT_EQ(Lines().back(), "WARNING: No baseline(s) exist for: Run");
-    EXPECT_EQ(Lines().size(), 2u) << "start and end records are not failures";
+    EXPECT_EQ(errors.str(), "ERROR: No space left on device - saving to file: a - b.txt\n"
+                            "WARNING: No baseline(s) exist for: Run\n");
 
     // Outside command-line mode the window has shown the error; the stream hears nothing.
     errors.str("");
