@@ -61,8 +61,8 @@ TEST_F(StartupTest, TheCommandLineCreatesComparesAndCountsWithExitCodes) {
     EXPECT_EQ(Run("'/c:Hosts File' /diffAsErrors"), 1) << "also with the switch";
     EXPECT_EQ(Run("/x:Processes Processes"), 2);
     EXPECT_EQ(Run("/b:Temp /b:16"), 0);
-    EXPECT_EQ(Run("/b:"), 255) << "a run that broke off";
-    EXPECT_EQ(Run("/b:1-2"), 255);
+    EXPECT_EQ(Run("/b:"), 1) << "a number that is no integer is one invalid argument";
+    EXPECT_EQ(Run("/b:1-2"), 1);
 }
 
 namespace {
