@@ -127,10 +127,12 @@ public:
         char buffer[16384];
         for (;;) {
             // A read asks only for what has arrived (at least one byte), so that it returns
-            // as each piece comes and the callback hears of a server that trickles.
+            // as each piece comes and the callback hears of a server that trickles. Before
+            // anything has arrived the question may fail (Wine says "pending"); the one-byte
+            // read then waits, and tells a broken connection itself.
             DWORD available = 0;
             if (InternetQueryDataAvailable(remote.get(), &available, 0, 0) == 0) {
-                return Failure();
+                available = 0;
             }
             const DWORD wanted = std::clamp<DWORD>(available, 1, sizeof buffer);
             DWORD read = 0;
