@@ -4,8 +4,8 @@
 #include "platform/launcher.h"
 
 #include <functional>
-#include <memory>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
