@@ -143,8 +143,11 @@ protected:
         return TFtpServer({(dir_ / "ftp").string(), "Driftscope", password});
     }
     static TUpdateServer At(const TFtpServer& server) {
-        return {server.Host(), "Driftscope", TMaker::kEncodedUpdatePassword,
-                "onlinestorage\\versionInformation.dat", {}};
+        return {server.Host(),
+                "Driftscope",
+                TMaker::kEncodedUpdatePassword,
+                "onlinestorage\\versionInformation.dat",
+                {}};
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
