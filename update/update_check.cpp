@@ -150,36 +150,35 @@ bool TUpdateCheck::MayProceed(bool silent) {
     return true;
 }
 
-void TUpdateCheck::TellAnswer(TUpdateAnswer answer, const std::string& version, bool silent) {
+bool TUpdateCheck::TellAnswer(TUpdateAnswer answer, const std::string& version, bool silent) {
     const std::string& title = Services().title;
     if (answer == TUpdateAnswer::Newer) {
         const std::string home = TMaker::kHomePage;
-        if (TMessageDialog::ShowMessageDialog(
-                "An updated version (v" + version + ") of " + title + " is available at " + home +
-                    ".\r\n\r\nWould you like to visit " + home +
-                    " to download and install the latest version?",
-                TMsgKind::Confirmation, mbYes | mbNo, mrYes) == mrYes &&
-            Services().launcher != nullptr) {
-            const TError opened = Services().launcher->Open(home);
-            if (!opened.Ok()) {
-                Warn(opened.message);
-            }
-        }
-    } else if (answer == TUpdateAnswer::NotNewer && !silent) {
+        return TMessageDialog::ShowMessageDialog(
+                   "An updated version (v" + version + ") of " + title + " is available at " +
+                       home + ".\r\n\r\nWould you like to visit " + home +
+                       " to download and install the latest version?",
+                   TMsgKind::Confirmation, mbYes | mbNo, mrYes) == mrYes;
+    }
+    if (answer == TUpdateAnswer::NotNewer && !silent) {
         TMessageDialog::ShowMessageDialog("You are currently running the most updated version of " +
                                               title + ": " + version + ".",
                                           TMsgKind::Information, mbOK, mrOk);
     }
+    return false;
 }
 
 TUpdateAnswer TUpdateCheck::CheckForUpdate(bool silent, TProgress* progress,
-                                           const TUpdateServer& server) {
+                                           const TUpdateServer& server, bool* visit) {
     if (!MayProceed(silent)) {
         return TUpdateAnswer::Failed;
     }
     std::string version;
     const TUpdateAnswer answer = AskServer(version, progress, server);
-    TellAnswer(answer, version, silent);
+    const bool wanted = TellAnswer(answer, version, silent);
+    if (visit != nullptr) {
+        *visit = wanted;
+    }
     return answer;
 }
 

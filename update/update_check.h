@@ -41,13 +41,17 @@ public:
                                    const TUpdateServer& server);
     // The whole check the user sees: the question (unless silent), the connection test, the
     // download with its progress rows, and the answer. A failed check says only what failed:
-    // it never claims that the running version is the newest.
+    // it never claims that the running version is the newest. `visit` is set when the user
+    // asked to visit the home page, which the caller opens with a browser it watches.
     static TUpdateAnswer CheckForUpdate(bool silent, TProgress* progress,
-                                        const TUpdateServer& server = TUpdateServer::Configured());
+                                        const TUpdateServer& server = TUpdateServer::Configured(),
+                                        bool* visit = nullptr);
     // Its steps, for a window that shows its progress window only around the download: the
-    // question (unless silent) and the connection test; then, after AskServer, the answer.
+    // question (unless silent) and the connection test; then, after AskServer, the answer,
+    // true when the user asked to visit the home page.
     static bool MayProceed(bool silent);
-    static void TellAnswer(TUpdateAnswer answer, const std::string& version, bool silent);
+    [[nodiscard]] static bool TellAnswer(TUpdateAnswer answer, const std::string& version,
+                                         bool silent);
 };
 
 } // namespace driftscope

@@ -174,7 +174,10 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedWithItsHomePage) {
     ASSERT_TRUE(server.Listening());
     TProgress progress;
     ui.answers = {{mrYes, false}, {mrNo, false}};
-    EXPECT_EQ(TUpdateCheck::CheckForUpdate(false, &progress, At(server)), TUpdateAnswer::Newer);
+    bool visit = true;
+    EXPECT_EQ(TUpdateCheck::CheckForUpdate(false, &progress, At(server), &visit),
+              TUpdateAnswer::Newer);
+    EXPECT_FALSE(visit);
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            kProceed, "An updated version (v1.0.4) of Driftscope is available at " +
                                          kHome + ".\r\n\r\nWould you like to visit " + kHome +
@@ -192,6 +195,9 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedWithItsHomePage) {
     std::string version;
     EXPECT_TRUE(TUpdateCheck::CheckForNewVersion(version, nullptr, At(server)));
     EXPECT_EQ(version, "1.0.4");
+    // Yes asks for the home page, which the caller opens with a browser it watches.
+    ui.answers = {{mrYes, false}};
+    EXPECT_TRUE(TUpdateCheck::TellAnswer(TUpdateAnswer::Newer, version, false));
 }
 
 TEST_F(UpdateCheckTest, TheSameVersionIsTheNewestAndAPlantedLinkIsNeverFollowed) {

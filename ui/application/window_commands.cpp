@@ -1,5 +1,6 @@
 #include "ui/application/window_commands.h"
 
+#include "actions/launch_manager.h"
 #include "base/exception_handler.h"
 #include "base/options.h"
 #include "base/services.h"
@@ -54,7 +55,9 @@ void TWindowCommands::CheckForUpdate(TfrmMain& window, bool silent) {
     TfrmProgress::Run(&window, true, [&](TProgress& progress) {
         answer = TUpdateCheck::AskServer(version, &progress, TUpdateServer::Configured());
     });
-    TUpdateCheck::TellAnswer(answer, version, silent);
+    if (TUpdateCheck::TellAnswer(answer, version, silent)) {
+        TLaunchManager::OpenHomePage();
+    }
 }
 
 } // namespace driftscope
