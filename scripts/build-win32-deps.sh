@@ -26,8 +26,10 @@ for s in "${sources[@]}"; do
     fi
     versions+="$s $v"$'\n'
 done
-# Without its last line break, which reading the stamp back drops.
-stamp="$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'"${versions%$'\n'}"
+# The contents of the script and the toolchain file, not their paths, so that checkouts in
+# other folders share the prefix. Without its last line break, which reading the stamp back
+# drops.
+stamp="$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'"${versions%$'\n'}"
 if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$stamp" ]; then
     echo "Windows dependencies up to date in $prefix"
     exit 0
