@@ -1,10 +1,7 @@
 #include "platform/fake/fake_registry.h"
-#include "platform/posix/sqlite_registry.h"
-#include "registry_test_support.h"
+#include "registry_stores.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace driftscope;
 
@@ -13,21 +10,7 @@ namespace {
 // The registry store and the in-memory registry the tests use must behave alike: the same
 // tests run against both.
 template <typename T>
-class RegistryContractTest : public test_support::TTempFolderTest {
-protected:
-    void SetUp() override {
-        TTempFolderTest::SetUp();
-        if constexpr (std::is_same_v<T, TSqliteRegistry>) {
-            store_ = std::make_unique<TSqliteRegistry>(dir_ / "registry.db");
-        } else {
-            store_ = std::make_unique<T>();
-        }
-    }
-    IRegistry& Reg() { return *store_; }
-
-private:
-    std::unique_ptr<IRegistry> store_;
-};
+class RegistryContractTest : public test_support::TRegistryStoreTest<T> {};
 
 using TStores = ::testing::Types<TSqliteRegistry, TFakeRegistry>;
 TYPED_TEST_SUITE(RegistryContractTest, TStores);

@@ -1,12 +1,9 @@
 #include "platform/fake/fake_registry.h"
-#include "platform/posix/sqlite_registry.h"
 #include "platform/registry_edit.h"
 #include "platform/registry_file.h"
-#include "registry_test_support.h"
+#include "registry_stores.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace driftscope;
 
@@ -19,17 +16,12 @@ using TBytes = std::vector<std::uint8_t>;
 
 // Renames on the registry store and on the in-memory registry alike.
 template <typename T>
-class RegistryEditTest : public test_support::TTempFolderTest {
+class RegistryEditTest : public test_support::TRegistryStoreTest<T> {
 protected:
     void SetUp() override {
-        TTempFolderTest::SetUp();
-        if constexpr (std::is_same_v<T, TSqliteRegistry>) {
-            store_ = std::make_unique<TSqliteRegistry>(dir_ / "registry.db");
-        } else {
-            store_ = std::make_unique<T>();
-        }
+        test_support::TRegistryStoreTest<T>::SetUp();
         // A key with values of several kinds, two levels of subkeys and a sibling.
-        IRegistry& reg = *store_;
+        IRegistry& reg = this->Reg();
         reg.WriteValue(HKCU, "Software\\Tool", TRegValue::FromString("", "default"));
         reg.WriteValue(HKCU, "Software\\Tool", TRegValue::FromMultiString("list", {"a", "", "b"}));
         reg.WriteValue(HKCU, "Software\\Tool", TRegValue{"raw", static_cast<TRegKind>(0x20), {7}});
@@ -38,11 +30,9 @@ protected:
         reg.CreateKey(HKCU, "Software\\Tool\\Empty");
         reg.WriteValue(HKCU, "Software\\Other", TRegValue::FromString("keep", "me"));
     }
-    IRegistry& Reg() { return *store_; }
-
     // The subtree as .reg text with the key's own name left out, to compare two subtrees.
     std::string Tree(const std::string& path) {
-        const auto text = TRegFile::ExportKey(Reg(), HKCU, path, TRegFileFormat::Version5);
+        const auto text = TRegFile::ExportKey(this->Reg(), HKCU, path, TRegFileFormat::Version5);
         EXPECT_TRUE(text.Ok()) << text.message;
         std::string tree = text.value;
         for (std::size_t at = tree.find(path); at != std::string::npos; at = tree.find(path)) {
@@ -50,9 +40,6 @@ protected:
         }
         return tree;
     }
-
-private:
-    std::unique_ptr<IRegistry> store_;
 };
 
 using TStores = ::testing::Types<TSqliteRegistry, TFakeRegistry>;
