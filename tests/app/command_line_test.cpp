@@ -63,6 +63,14 @@ protected:
         }
         argv.push_back(program.string());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Spawn(std::move(argv), std::move(environment), StandardOutputFile(),
+                     StandardErrorFile());
+    }
+    // Runs argv[0] with only this environment; its exit status. What it says on its standard
+    // output goes to `output`, on its standard error to `errors` when one is named.
+    static int Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
+                     const std::filesystem::path& output,
+                     const std::filesystem::path& errors = {}) {
         const auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
             for (std::string& t : texts) {
@@ -73,15 +81,14 @@ protected:
         };
         auto args = pointers(argv);
         auto env = pointers(environment);
-        // What the program says on its standard output and error goes to files of its own.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string output = StandardOutputFile().string();
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        const std::string errors = StandardErrorFile().string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (!errors.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         pid_t pid = 0;
         const int spawned =
             posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
@@ -116,26 +123,7 @@ protected:
         const std::filesystem::path store = dir_ / "home" / "config" / "driftscope" / "registry.db";
         std::filesystem::create_directories(store.parent_path());
         arguments.insert(arguments.begin(), {DRIFTSCOPE_REG_TOOL, "--store", store.string()});
-        std::vector<char*> argv;
-        for (std::string& a : arguments) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        char* noEnvironment[] = {nullptr};
-        const int spawned =
-            posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), noEnvironment);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Spawn(std::move(arguments), {}, output);
     }
     static bool Defined(const std::filesystem::path& home, const std::string& name) {
         TSqliteRegistry store(home / "config" / "driftscope" / "registry.db");
