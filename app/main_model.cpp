@@ -795,9 +795,13 @@ bool TMainModel::DeleteAllBaselines(TProgress* progress) {
     }
     if (TMessageDialog::ShowMessageDialog(
             "This action will delete baselines for all general and custom items.  Do you wish "
-            "to proceed?\r\n\r\nThe following baseline(s) will be deleted:\r\n\r\n" +
+            "to proceed?\r\n\r\nThe baselines are moved to " +
+                TFileUtilities::RecycleBinText() +
+                ", from where they can be restored.\r\n\r\nThe following baseline(s) will be "
+                "deleted:\r\n\r\n" +
                 listing,
-            TMsgKind::Warning, mbYes | mbNo, mrYes) != mrYes) {
+            // Enter keeps the baselines: deleting all of them is never the default.
+            TMsgKind::Warning, mbYes | mbNo, mrNo) != mrYes) {
         return false;
     }
     const std::string action = "deleting all baselines";

@@ -44,6 +44,15 @@ bool TFileUtilities::RemoveFiles(const std::vector<std::string>& paths, bool toR
     }
 }
 
+std::string TFileUtilities::RecycleBinText() {
+    try {
+        return Files().RecycleBinText();
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return "the Recycle Bin";
+    }
+}
+
 std::string TFileUtilities::CanonicalPath(const std::string& path) {
     try {
         return Files().CanonicalPath(path);

@@ -24,6 +24,8 @@ public:
     // One deletion for all paths, without questions; to the recycle bin (the freedesktop
     // trash on Linux) when asked.
     static bool RemoveFiles(const std::vector<std::string>& paths, bool toRecycleBin);
+    // Where RemoveFiles puts what goes to the recycle bin, in words for a message.
+    static std::string RecycleBinText();
     // The long, correctly spelled form of an existing path; empty when there is none.
     static std::string CanonicalPath(const std::string& path);
     // The desktop's properties of a file or folder.

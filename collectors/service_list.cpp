@@ -43,6 +43,9 @@ std::string TServiceList::StateText(const TServiceItem& item) {
 }
 
 std::string TServiceList::TypeText(const TServiceItem& item) {
+    if (!item.TypeName().empty()) {
+        return item.TypeName();
+    }
     switch (item.ServiceType()) {
     case 0x001:
         return "Kernel Driver";

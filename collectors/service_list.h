@@ -15,6 +15,7 @@ public:
     const std::string& DisplayName() const { return entry_.displayName; }
     const std::string& ImagePath() const { return entry_.imagePath; }
     std::uint32_t ServiceType() const { return entry_.type; }
+    const std::string& TypeName() const { return entry_.typeName; }
     std::uint32_t CurrentState() const { return entry_.state; }
 
 private:

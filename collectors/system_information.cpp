@@ -30,11 +30,9 @@ bool TSystemInformation::LoadSystemInformation(TDataTable& table) {
         };
         const std::uint64_t memory = Services().Facts().TotalPhysicalMemory();
         add("Operating System", TSystemLocations::OperatingSystemName());
-        add("Operating System Version", TSystemLocations::OperatingSystemVersion());
-        add("Operating System Build Number", TSystemLocations::BuildNumber());
-        add("Service Pack", TSystemLocations::ServicePack());
-        add("Windows Folder", TSystemLocations::WindowsFolder());
-        add("Windows System Folder", TSystemLocations::SystemFolder());
+        for (const TNamedFact& fact : Services().Facts().OperatingSystemDetails()) {
+            add(fact.name, fact.value);
+        }
         add("Computer Name", fallible(Services().Facts().ComputerName()));
         add("User Name", fallible(Services().Facts().UserName()));
         add("Total Physical Memory (MB)", std::to_string(static_cast<int>(memory >> 20)));
@@ -73,7 +71,7 @@ bool TSystemInformation::LoadSpecialFolders(TDataTable& table) {
         {"Cookies", 0x21},
         {"History", 0x22},
         {"Administrative Tools", 0x30},
-        {"Common Admistrative Tools", 0x2F},
+        {"Common Administrative Tools", 0x2F},
         {"Common Application Data", 0x23},
         {"Common Documents", 0x2E},
         {"Common Music", 0x35},

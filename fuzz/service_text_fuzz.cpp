@@ -14,11 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = input.Byte();
     const std::string_view text = input.Rest();
     if (choice % 2 == 0) {
-        std::string description;
-        std::string program;
-        TServiceText::ParseUnit(text, description, program);
-        if (program.find_first_of(" \t") != std::string::npos) {
-            std::abort(); // the program is the first word of ExecStart
+        const TServiceText::TUnitFile unit = TServiceText::ParseUnit(text);
+        if (unit.program.find_first_of(" \t") != std::string::npos || unit.type.empty()) {
+            std::abort(); // the program is the first word of ExecStart; a type is always known
         }
     } else {
         for (const TServiceText::TUnitState& unit : TServiceText::ParseListUnits(text)) {

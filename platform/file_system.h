@@ -38,6 +38,8 @@ public:
     // Deletes files and folders (folders with their contents), to the recycle bin when
     // asked (the freedesktop trash on Linux).
     virtual TError Delete(const std::vector<std::string>& paths, bool toRecycleBin) = 0;
+    // Where Delete puts what goes to the recycle bin, in words for a message.
+    virtual std::string RecycleBinText() { return "the Recycle Bin"; }
     // The long, correctly spelled form of an existing path; empty when there is none.
     virtual std::string CanonicalPath(const std::string& path) = 0;
 };

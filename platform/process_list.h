@@ -33,6 +33,9 @@ struct TServiceEntry {
     std::string imagePath;
     std::uint32_t type = 0;  // the classic type flags (driver, own process, shared process)
     std::uint32_t state = 0; // 1 stopped ... 7 paused
+    // The service manager's own name of the type (systemd's "simple", "forking", ...), shown
+    // in place of the classic flags when set.
+    std::string typeName;
 };
 
 // The service manager's services and the kernel's drivers.

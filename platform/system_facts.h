@@ -21,6 +21,12 @@ struct TDriveInfo {
     std::uint64_t freeBytes = 0; // available to the user
 };
 
+// A named fact shown as one row of System Information.
+struct TNamedFact {
+    std::string name;
+    std::string value;
+};
+
 // Facts about the machine and its operating system.
 class ISystemFacts {
 public:
@@ -34,6 +40,10 @@ public:
     virtual bool IsNtFamily() = 0;
     virtual std::string WindowsFolder() = 0;
     virtual std::string SystemFolder() = 0;
+    // The rows that describe the operating system after its name, in display order. Windows
+    // has its version, build, service pack and folders; Linux overrides this with its kernel,
+    // architecture and desktop session, since the Windows rows mean nothing there.
+    virtual std::vector<TNamedFact> OperatingSystemDetails();
     virtual TResult<std::string> ComputerName() = 0;
     virtual TResult<std::string> UserName() = 0;
     virtual std::uint64_t TotalPhysicalMemory() = 0; // bytes

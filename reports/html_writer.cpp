@@ -232,6 +232,23 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
     return finished;
 }
 
+namespace {
+
+// A browser's tab names the page by the report's first header line, else by the file.
+std::string PageTitle(const std::vector<TLines>& headers, const std::string& fileName) {
+    for (const TLines& header : headers) {
+        if (!header.empty()) {
+            const std::string_view line = TTextUtilities::Trim(header.front());
+            if (!line.empty()) {
+                return std::string(line);
+            }
+        }
+    }
+    return TFilePaths::ToText(TFilePaths::ToPath(fileName).stem());
+}
+
+} // namespace
+
 bool THtmlWriter::ExportHtml(const std::vector<TGridView>& grids,
                              const std::vector<TLines>& headers, TProgress* progress, bool append,
                              const std::string& fileName) {
@@ -264,6 +281,7 @@ bool THtmlWriter::ExportHtml(const std::vector<TGridView>& grids,
             // The page says how its text is encoded, so names outside ASCII show as they are.
             lines.Add("<HTML>");
             lines.Add("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">");
+            lines.Add("<TITLE>" + Escape(PageTitle(headers, fileName)) + "</TITLE>");
         }
         const TTheme& theme = Services().Theme();
         if (!headers.empty() && !headers[0].empty()) {

@@ -286,6 +286,10 @@ public:
         return {};
     }
 
+    std::string RecycleBinText() override {
+        return "the trash (" + (TUserFolders::DataFolder() / "Trash").string() + ")";
+    }
+
     std::string CanonicalPath(const std::string& path) override {
         std::error_code ec;
         const auto canonical = std::filesystem::canonical(path, ec);

@@ -30,10 +30,10 @@ std::vector<std::string> TProcessText::ExecutableMappings(std::string_view maps)
     return files;
 }
 
-void TServiceText::ParseUnit(std::string_view text, std::string& description,
-                             std::string& program) {
-    description.clear();
-    program.clear();
+TServiceText::TUnitFile TServiceText::ParseUnit(std::string_view text) {
+    TUnitFile unit;
+    bool busName = false;
+    bool execStart = false;
     std::string section;
     for (const std::string& raw : TTextUtilities::Split(text, '\n')) {
         const std::string_view line = TTextUtilities::Trim(raw);
@@ -50,17 +50,32 @@ void TServiceText::ParseUnit(std::string_view text, std::string& description,
         }
         const std::string_view key = TTextUtilities::Trim(line.substr(0, eq));
         std::string_view value = TTextUtilities::Trim(line.substr(eq + 1));
-        if (section == "[Unit]" && key == "Description" && description.empty()) {
-            description = std::string(value);
-        } else if (section == "[Service]" && key == "ExecStart" && program.empty()) {
-            // Prefixes that change how the line is run: "-", "@", "+", "!", ":".
-            while (!value.empty() &&
-                   std::string_view("-@+!:").find(value.front()) != std::string_view::npos) {
-                value.remove_prefix(1);
+        if (section == "[Unit]" && key == "Description" && unit.description.empty()) {
+            unit.description = std::string(value);
+        } else if (section != "[Service]") {
+            continue;
+        } else if (key == "Type") {
+            unit.type = std::string(value); // the last assignment holds
+        } else if (key == "BusName") {
+            busName = !value.empty();
+        } else if (key == "ExecStart") {
+            execStart = true;
+            if (unit.program.empty()) {
+                // Prefixes that change how the line is run: "-", "@", "+", "!", ":".
+                while (!value.empty() &&
+                       std::string_view("-@+!:").find(value.front()) != std::string_view::npos) {
+                    value.remove_prefix(1);
+                }
+                unit.program = std::string(value.substr(0, value.find_first_of(" \t")));
             }
-            program = std::string(value.substr(0, value.find_first_of(" \t")));
         }
     }
+    // Without Type= systemd takes dbus for a unit with a bus name, oneshot for one without a
+    // program, and simple otherwise.
+    if (unit.type.empty()) {
+        unit.type = busName ? "dbus" : execStart ? "simple" : "oneshot";
+    }
+    return unit;
 }
 
 std::vector<TServiceText::TUnitState> TServiceText::ParseListUnits(std::string_view text) {

@@ -17,8 +17,13 @@ public:
 // Pure text helpers behind the Linux services.
 class TServiceText {
 public:
-    // Description and program of a systemd unit file.
-    static void ParseUnit(std::string_view text, std::string& description, std::string& program);
+    struct TUnitFile {
+        std::string description;
+        std::string program;
+        std::string type; // Type=, or what systemd takes without it (dbus, oneshot, simple)
+    };
+    // Description, program and service type of a systemd unit file.
+    static TUnitFile ParseUnit(std::string_view text);
     struct TUnitState {
         std::string name; // without ".service"
         std::string description;

@@ -67,7 +67,9 @@ public:
         }
         for (const auto& [name, state] : live) {
             if (units.count(name + ".service") == 0) {
-                TServiceEntry service{state.name, state.description, "", kOwnProcess, state.state};
+                // A unit without a file of its own (made by a generator): its type is not known.
+                TServiceEntry service{state.name,  state.description, "",
+                                      kOwnProcess, state.state,       "<unknown>"};
                 result.value.push_back(std::move(service));
             }
         }
@@ -78,7 +80,10 @@ public:
             }
             TServiceEntry service;
             service.name = name.substr(0, name.size() - 8);
-            TServiceText::ParseUnit(ReadText(path), service.displayName, service.imagePath);
+            TServiceText::TUnitFile unit = TServiceText::ParseUnit(ReadText(path));
+            service.displayName = std::move(unit.description);
+            service.imagePath = std::move(unit.program);
+            service.typeName = std::move(unit.type);
             if (service.displayName.empty()) {
                 service.displayName = service.name;
             }
@@ -111,8 +116,12 @@ public:
         }
         for (const std::string& module : TServiceText::LoadedModules(ReadText("/proc/modules"))) {
             const auto file = files.find(module);
-            result.value.push_back(
-                {module, module, file == files.end() ? "" : file->second, kKernelDriver, kRunning});
+            result.value.push_back({module,
+                                    module,
+                                    file == files.end() ? "" : file->second,
+                                    kKernelDriver,
+                                    kRunning,
+                                    {}});
         }
         return result;
     }

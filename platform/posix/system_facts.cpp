@@ -131,6 +131,13 @@ public:
         return build;
     }
     std::string ServicePack() override { return {}; }
+    std::vector<TNamedFact> OperatingSystemDetails() override {
+        utsname names{};
+        const bool known = uname(&names) == 0;
+        return TSystemFactsText::LinuxDetails(
+            known ? names.release : "", known ? names.version : "", known ? names.machine : "",
+            EnvironmentVariable("XDG_CURRENT_DESKTOP"), EnvironmentVariable("XDG_SESSION_TYPE"));
+    }
     bool IsNtFamily() override { return true; }
     std::string WindowsFolder() override { return {}; }
     std::string SystemFolder() override { return {}; }

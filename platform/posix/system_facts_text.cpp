@@ -100,6 +100,24 @@ void TSystemFactsText::SplitKernelRelease(std::string_view release, std::string&
     build = parts.size() >= 3 ? digits(parts[2]) : std::string();
 }
 
+std::vector<TNamedFact> TSystemFactsText::LinuxDetails(std::string_view release,
+                                                       std::string_view build,
+                                                       std::string_view machine,
+                                                       std::string_view desktop,
+                                                       std::string_view sessionType) {
+    std::string session;
+    for (const char c : desktop) {
+        session += c == ':' ? std::string(", ") : std::string(1, c);
+    }
+    if (!sessionType.empty()) {
+        session += (session.empty() ? "(" : " (") + std::string(sessionType) + ")";
+    }
+    return {{"Kernel", std::string(release)},
+            {"Kernel Build", std::string(build)},
+            {"Architecture", std::string(machine)},
+            {"Desktop Session", session}};
+}
+
 std::string TSystemFactsText::LanguageDisplayName(std::string_view locale) {
     const std::size_t stop = locale.find_first_of(".@");
     const std::string_view base = locale.substr(0, stop);

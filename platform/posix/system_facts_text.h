@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system_facts.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,12 @@ public:
     // "6.1.0-18-amd64" -> version "6.1", build "0".
     static void SplitKernelRelease(std::string_view release, std::string& version,
                                    std::string& build);
+    // System Information's rows about Linux: the kernel release and build, the machine's
+    // architecture and the desktop session ("GNOME (wayland)"; desktops listed with ":" are
+    // joined with ", ").
+    static std::vector<TNamedFact> LinuxDetails(std::string_view release, std::string_view build,
+                                                std::string_view machine, std::string_view desktop,
+                                                std::string_view sessionType);
     // "de_CH.UTF-8" -> "German (Switzerland)"; "C" and "POSIX" -> "English".
     static std::string LanguageDisplayName(std::string_view locale);
     // The folder user-dirs.dirs text gives for a key ("XDG_DESKTOP_DIR"), quotes removed and

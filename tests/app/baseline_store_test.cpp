@@ -208,16 +208,28 @@ TEST_F(BaselineStoreTest, DeletingTheLoadedBaselineEmptiesTheView) {
     EXPECT_TRUE(test_support::InRecycleBin(dir_ / "share", node.file.fileName));
 }
 
-TEST_F(BaselineStoreTest, DeletingAllBaselinesAsksOnceAndEmptiesEveryItem) {
+TEST_F(BaselineStoreTest, DeletingAllBaselinesAsksOnceKeepsThemOnEnterAndUsesTheTrash) {
     Touch("Processes_46000.5.xml");
     Touch("Run_46000.5.xml");
     model->ReloadAllBaselines();
+    // Enter answers with the default, which keeps every baseline.
+    EXPECT_FALSE(model->DeleteAllBaselines(nullptr));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].defaultResult, mrNo);
+    EXPECT_EQ(model->BaselineCount(idProcesses), 1);
+    EXPECT_TRUE(std::filesystem::exists(Baselines() / "Run_46000.5.xml"));
+
+    ui.answers.push_back({mrYes, false});
     EXPECT_TRUE(model->DeleteAllBaselines(nullptr));
-    EXPECT_EQ(ui.shown.size(), 1u);
-    EXPECT_NE(ui.shown[0].text.find("Processes\r\n   "), std::string::npos);
+    EXPECT_EQ(ui.shown.size(), 2u);
+    EXPECT_NE(ui.shown[1].text.find("Processes\r\n   "), std::string::npos);
+    EXPECT_NE(ui.shown[1].text.find("moved to the trash (" + (dir_ / "share" / "Trash").string() +
+                                    "), from where they can be restored"),
+              std::string::npos);
     EXPECT_EQ(model->BaselineCount(idProcesses), 0);
     EXPECT_EQ(model->BaselineCount(idRun), 0);
     EXPECT_TRUE(std::filesystem::is_empty(Baselines()));
+    EXPECT_TRUE(test_support::InRecycleBin(dir_ / "share", "Run_46000.5.xml"));
 }
 
 TEST_F(BaselineStoreTest, ComparingCountsDifferencesAndWritesTheHeader) {

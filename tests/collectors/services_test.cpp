@@ -14,7 +14,7 @@ namespace {
 class ServicesTest : public test_support::TCollectorTest {};
 
 TServiceItem Item(std::uint32_t type, std::uint32_t state) {
-    return TServiceItem({"s", "S", "", type, state});
+    return TServiceItem({"s", "S", "", type, state, {}});
 }
 
 } // namespace
@@ -59,9 +59,9 @@ TEST_F(ServicesTest, ImagePathsLeadToTheirProgramFiles) {
 
 TEST_F(ServicesTest, RowsAndAFailingServiceManager) {
     TFakeServiceManager manager;
-    manager.result.value = {
-        {"cron", "Regular background program processing daemon", "/usr/sbin/cron", 16, 4},
-        {"ext4", "ext4", "", 1, 4}};
+    manager.result.value = {{"cron", "Regular background program processing daemon",
+                             "/usr/sbin/cron", 16, 4, "forking"},
+                            {"ext4", "ext4", "", 1, 4, {}}};
     files.AddFile("/usr/sbin/cron", "x", 45000, true);
     TServices s = Services();
     s.services = &manager;
@@ -71,7 +71,7 @@ TEST_F(ServicesTest, RowsAndAFailingServiceManager) {
     TProcessCollectors::LoadServices(t, nullptr);
     EXPECT_EQ(
         Rows(t, {"service", "type", "state", "imageIndex"}),
-        (std::vector<std::string>{"cron|Own Process|Running|" + std::to_string(iiProgram),
+        (std::vector<std::string>{"cron|forking|Running|" + std::to_string(iiProgram),
                                   "ext4|Kernel Driver|Running|" + std::to_string(iiServices)}));
 
     manager.result = TResult<std::vector<TServiceEntry>>::Error(TStatus::Failed, "no bus");
@@ -83,13 +83,23 @@ TEST_F(ServicesTest, RowsAndAFailingServiceManager) {
 }
 
 TEST_F(ServicesTest, UnitFilesAndModules) {
-    std::string description;
-    std::string program;
-    TServiceText::ParseUnit("[Unit]\nDescription=OpenBSD Secure Shell server\n[Service]\n"
-                            "ExecStartPre=/usr/sbin/sshd -t\nExecStart=-/usr/sbin/sshd -D $OPTS\n",
-                            description, program);
-    EXPECT_EQ(description, "OpenBSD Secure Shell server");
-    EXPECT_EQ(program, "/usr/sbin/sshd");
+    const auto unit = TServiceText::ParseUnit(
+        "[Unit]\nDescription=OpenBSD Secure Shell server\n[Service]\n"
+        "ExecStartPre=/usr/sbin/sshd -t\nExecStart=-/usr/sbin/sshd -D $OPTS\nType=notify\n");
+    EXPECT_EQ(unit.description, "OpenBSD Secure Shell server");
+    EXPECT_EQ(unit.program, "/usr/sbin/sshd");
+    EXPECT_EQ(unit.type, "notify");
+    // Without Type= the type is the one systemd takes.
+    const std::pair<const char*, const char*> defaults[] = {
+        {"[Service]\nExecStart=/bin/true\n", "simple"},
+        {"[Service]\nExecStart=/bin/true\nBusName=org.example\n", "dbus"},
+        {"[Service]\nRemainAfterExit=yes\n", "oneshot"},
+        {"[Service]\nType=forking\nType=exec\nExecStart=/bin/true\n", "exec"},
+        {"[Install]\nType=forking\n[Service]\nExecStart=/bin/true\n", "simple"},
+    };
+    for (const auto& [text, type] : defaults) {
+        EXPECT_EQ(TServiceText::ParseUnit(text).type, type) << text;
+    }
     EXPECT_EQ(TServiceText::LoadedModules("ext4 1 2 - Live 0x0\nnf_tables 3 0 - Live 0x0\n"),
               (std::vector<std::string>{"ext4", "nf_tables"}));
 }

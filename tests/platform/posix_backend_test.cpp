@@ -141,7 +141,10 @@ TEST_F(PosixBackendTest, HostsEnvironmentAndMountsOfThisMachine) {
 
     TDataTable& info = data->SystemInformation();
     TSystemInformation::LoadSystemInformation(info);
-    EXPECT_EQ(info.RecordCount(), 12);
+    // Linux names its kernel and desktop in place of the Windows version rows.
+    EXPECT_EQ(info.RecordCount(), 11);
+    EXPECT_TRUE(info.Locate("name", {"Kernel"}));
+    EXPECT_FALSE(info.Locate("name", {"Service Pack"}));
     EXPECT_TRUE(ui.errors.empty());
 }
 
@@ -315,6 +318,28 @@ TEST(PosixProcesses, ExecutableMappingsOfMapsText) {
                              "7f03-7f04 r-xp 00002000 08:01 1 /usr/bin/prog\n";
     EXPECT_EQ(TProcessText::ExecutableMappings(maps),
               (std::vector<std::string>{"/usr/bin/prog", "/usr/lib/lib with blank.so"}));
+}
+
+// System Information shows Linux's own facts in place of the Windows version and folders.
+TEST(PosixSystemFacts, LinuxDetailsNameTheKernelAndTheDesktopSession) {
+    const auto rows = [](const std::vector<TNamedFact>& facts) {
+        std::vector<std::string> out;
+        for (const TNamedFact& fact : facts) {
+            out.push_back(fact.name + "|" + fact.value);
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(TSystemFactsText::LinuxDetails("6.1.0-18-amd64", "#1 SMP Debian 6.1.76-1",
+                                                  "x86_64", "ubuntu:GNOME", "wayland")),
+              (std::vector<std::string>{
+                  "Kernel|6.1.0-18-amd64", "Kernel Build|#1 SMP Debian 6.1.76-1",
+                  "Architecture|x86_64", "Desktop Session|ubuntu, GNOME (wayland)"}));
+    const auto session = [](std::string_view desktop, std::string_view type) {
+        return TSystemFactsText::LinuxDetails("r", "b", "m", desktop, type).back().value;
+    };
+    EXPECT_EQ(session("", ""), "");
+    EXPECT_EQ(session("", "tty"), "(tty)");
+    EXPECT_EQ(session("KDE", ""), "KDE");
 }
 
 TEST(PosixSystemFacts, OsReleaseAndKernelTexts) {

@@ -87,10 +87,10 @@ TEST_F(WritersTest, HtmlEscapesMachineTextDeclaresUtf8AndAppendsOnce) {
     ASSERT_TRUE(THtmlWriter::ExportHtml({{&services, "dbGridAdded", 2, true}}, headers, nullptr,
                                         true, file));
     std::string page = Read(file);
-    EXPECT_EQ(
-        page.rfind(
-            "<HTML>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">", 0),
-        0u);
+    EXPECT_EQ(page.rfind("<HTML>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                         "charset=utf-8\">\r\n<TITLE>Baseline Comparison Report</TITLE>\r\n",
+                         0),
+              0u);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("&lt;unknown&gt;"), std::string::npos);
@@ -101,6 +101,14 @@ TEST_F(WritersTest, HtmlEscapesMachineTextDeclaresUtf8AndAppendsOnce) {
     page = Read(file);
     EXPECT_EQ(page.find("</HTML>"), page.size() - 9) << "one closing tag, at the very end";
     EXPECT_NE(page.find("<HR>\r\n<BR>\r\n<BR>"), std::string::npos);
+    EXPECT_EQ(page.find("<TITLE>", page.find("<TITLE>") + 1), std::string::npos)
+        << "an appended part adds no second title";
+
+    // Without a header line the file names the page; its text is escaped like any other.
+    const auto untitled = (dir_ / "a&b.html").string();
+    ASSERT_TRUE(THtmlWriter::ExportHtml({{&services, "dbGridAdded", 2, true}}, {}, nullptr, false,
+                                        untitled));
+    EXPECT_NE(Read(untitled).find("<TITLE>a&amp;b</TITLE>"), std::string::npos);
 }
 
 TEST_F(WritersTest, ModifiedCellsTakeTheModifiedColourAndBaselineGridsNoIcons) {

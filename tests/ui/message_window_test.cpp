@@ -202,6 +202,7 @@ private slots:
         TDialogFixture f;
         TMessageRequest request;
         request.text = "Text";
+        request.kind = TMsgKind::Error;
         TfrmMessage window(request);
         f.launcher.endCode = kNoProgramExitCode;
         f.launcher.pollsUntilEnd = 2;
@@ -237,11 +238,28 @@ private slots:
         QVERIFY2(shown != enabled, "a disabled command keeps the enabled text colour");
     }
 
+    void OnlyAnErrorOffersTheSupportMail() {
+        TDialogFixture f;
+        for (const auto& [kind, offered] :
+             {std::pair{TMsgKind::Error, true}, std::pair{TMsgKind::Warning, false},
+              std::pair{TMsgKind::Information, false}, std::pair{TMsgKind::Confirmation, false}}) {
+            TMessageRequest request;
+            request.text = "Text";
+            request.kind = kind;
+            TfrmMessage window(request);
+            bool found = false;
+            for (TPanelButton* button : window.findChildren<TPanelButton*>()) {
+                found = found || button->Action()->text() == "support@driftscope.org";
+            }
+            QCOMPARE(found, offered);
+        }
+    }
+
     void CopyAndMail() {
         TDialogFixture f;
         TMessageRequest request;
         request.text = "First\r\nSecond";
-        request.kind = TMsgKind::Warning;
+        request.kind = TMsgKind::Error;
         TfrmMessage window(request);
         window.CopyButton()->Action()->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QString("First\r\nSecond"));
@@ -254,9 +272,9 @@ private slots:
         QCOMPARE(f.launcher.mails.size(), std::size_t(1));
         const TMailMessage& mail = f.launcher.mails[0];
         QCOMPARE(mail.toAddress, std::string("support@driftscope.org"));
-        QCOMPARE(mail.subject, std::string("Driftscope:WARNING"));
-        QVERIFY(mail.body.rfind("[WARNING]\r\nFirst\r\nSecond\r\n\r\n[APPLICATION INFORMATION]",
-                                0) == 0);
+        QCOMPARE(mail.subject, std::string("Driftscope:ERROR"));
+        QVERIFY(mail.body.rfind("[ERROR]\r\nFirst\r\nSecond\r\n\r\n[APPLICATION INFORMATION]", 0) ==
+                0);
         QVERIFY(mail.body.find("[ADD COMMENTS HERE]") != std::string::npos);
     }
 };

@@ -110,11 +110,14 @@ TfrmMessage::TfrmMessage(const TMessageRequest& request, QWidget* parent)
 
     QFrame* bar = TDialogParts::CommandBar(this);
     layout->addWidget(bar);
-    TDialogParts::MailButton(bar, "email:", [this] {
-        TDesktop::SendMail(TDiagnostics::MessageMailSubject(request_.kind),
-                           TDiagnostics::MessageMailBody(request_.text, request_.kind), {},
-                           TMaker::kSupportAddress);
-    });
+    // Only an error is worth a mail to support; a notice or a question is not.
+    if (request.kind == TMsgKind::Error) {
+        TDialogParts::MailButton(bar, "email:", [this] {
+            TDesktop::SendMail(TDiagnostics::MessageMailSubject(request_.kind),
+                               TDiagnostics::MessageMailBody(request_.text, request_.kind), {},
+                               TMaker::kSupportAddress);
+        });
+    }
     copy_ = TDialogParts::Button(
         bar, "Copy", false,
         [this] { QApplication::clipboard()->setText(QString::fromStdString(request_.text)); },

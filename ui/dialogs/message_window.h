@@ -15,8 +15,8 @@ namespace driftscope {
 class TPanelButton;
 
 // The message window: a header for the kind, the text, the "Do not show this message again"
-// strip of a numbered prompt, and the command bar (the mail button and Copy at the left, the
-// requested answers at the right). It ends only through its answers.
+// strip of a numbered prompt, and the command bar (the mail button of an error and Copy at the
+// left, the requested answers at the right). It ends only through its answers.
 class TfrmMessage final : public QDialog {
     Q_OBJECT
 
