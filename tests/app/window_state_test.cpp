@@ -161,7 +161,7 @@ TEST_F(WindowStateTest, TheModelTellsItsWindowsWhatChanged) {
 
 TEST_F(WindowStateTest, EveryHelpTopicTheProgramLinksToIsAnAnchorOfTheShippedHelpPage) {
     const std::filesystem::path page =
-        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "doc" /
+        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "help" /
         "Driftscope.html";
     std::ifstream in(page);
     ASSERT_TRUE(in) << page;
