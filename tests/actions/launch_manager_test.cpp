@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "actions/launch_manager.h"
 #include "actions/misc_utilities.h"
 #include "base/maker.h"
