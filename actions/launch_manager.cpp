@@ -211,10 +211,10 @@ std::string TLaunchManager::FolderOf(const std::string& path) {
     return TFilePaths::ToText(TFilePaths::ToPath(path).parent_path());
 }
 
-std::string TLaunchManager::HelpPagePath(const std::string& programFolder) {
+std::string TLaunchManager::ShippedPagePath(const std::string& programFolder,
+                                            const std::string& page) {
     const std::filesystem::path program = TFilePaths::ToPath(programFolder);
-    const std::filesystem::path relative =
-        std::filesystem::path("doc") / TFilePaths::ToPath(Services().title + ".html");
+    const std::filesystem::path relative = std::filesystem::path("help") / TFilePaths::ToPath(page);
     const std::filesystem::path beside = program / relative;
     const std::filesystem::path installed =
         program.parent_path() / "share" / "driftscope" / relative;
@@ -222,6 +222,10 @@ std::string TLaunchManager::HelpPagePath(const std::string& programFolder) {
     return TFilePaths::ToText(
         !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed
                                                                                        : beside);
+}
+
+std::string TLaunchManager::HelpPagePath(const std::string& programFolder) {
+    return ShippedPagePath(programFolder, Services().title + ".html");
 }
 
 std::string TLaunchManager::FileAddress(const std::string& path) {

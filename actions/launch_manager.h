@@ -42,9 +42,11 @@ public:
     // The folder a command opens for a path: the current folder for a blank path, the
     // folder part of a file, the path itself for a folder or a path that cannot be read.
     static std::string FolderOf(const std::string& path);
-    // The help page shipped with the program: "doc/<title>.html" beside the program, or in
-    // "../share/driftscope" of an installed one (the first that exists; beside it when
+    // A page shipped with the program: "help/<page>" beside the program (a build folder), or
+    // in "../share/driftscope" of an installed one (the first that exists; beside it when
     // neither does).
+    static std::string ShippedPagePath(const std::string& programFolder, const std::string& page);
+    // The help page: the shipped page "<title>.html".
     static std::string HelpPagePath(const std::string& programFolder);
     // The page's file address, with "#topic" when a topic is given.
     static std::string HelpAddress(const std::string& page, const std::string& topic);

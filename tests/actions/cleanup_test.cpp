@@ -1,4 +1,4 @@
-#include "../app/model_fixture.h"
+#include "../support/model_fixture.h"
 #include "actions/cleanup.h"
 #include "actions/misc_utilities.h"
 #include "base/message_dialog.h"

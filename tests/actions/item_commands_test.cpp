@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "actions/item_commands.h"
 #include "icons/icon_manager.h"
 #include "model/data_module.h"

@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "actions/launch_manager.h"
 #include "actions/misc_utilities.h"
 #include "base/maker.h"
@@ -229,15 +229,19 @@ TEST_F(LaunchManagerTest, TheRegistryEditorStartedToBeWaitedForTriesItsCommandsI
 
 TEST_F(LaunchManagerTest, HelpPageAndHomePage) {
     const std::string program = (dir_ / "bin").string();
-    std::filesystem::create_directories(dir_ / "share" / "driftscope" / "doc");
-    std::ofstream(dir_ / "share" / "driftscope" / "doc" / "Driftscope.html") << "<html>";
+    std::filesystem::create_directories(dir_ / "share" / "driftscope" / "help");
+    std::ofstream(dir_ / "share" / "driftscope" / "help" / "Driftscope.html") << "<html>";
     EXPECT_EQ(TLaunchManager::HelpPagePath(program),
-              (dir_ / "share" / "driftscope" / "doc" / "Driftscope.html").string())
+              (dir_ / "share" / "driftscope" / "help" / "Driftscope.html").string())
         << "an installed program's data folder";
-    std::filesystem::create_directories(dir_ / "bin" / "doc");
-    std::ofstream(dir_ / "bin" / "doc" / "Driftscope.html") << "<html>";
+    std::ofstream(dir_ / "share" / "driftscope" / "help" / "welcome.html") << "<html>";
+    EXPECT_EQ(TLaunchManager::ShippedPagePath(program, "welcome.html"),
+              (dir_ / "share" / "driftscope" / "help" / "welcome.html").string())
+        << "the welcome page is found where the help page is";
+    std::filesystem::create_directories(dir_ / "bin" / "help");
+    std::ofstream(dir_ / "bin" / "help" / "Driftscope.html") << "<html>";
     EXPECT_EQ(TLaunchManager::HelpPagePath(program),
-              (dir_ / "bin" / "doc" / "Driftscope.html").string())
+              (dir_ / "bin" / "help" / "Driftscope.html").string())
         << "beside the program first";
     EXPECT_EQ(TLaunchManager::HelpAddress("/d/Drift scope.html", "Processes"),
               "file:///d/Drift%20scope.html#Processes");

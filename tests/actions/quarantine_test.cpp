@@ -1,4 +1,4 @@
-#include "../app/model_fixture.h"
+#include "../support/model_fixture.h"
 #include "actions/quarantine.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/fake/fake_process_list.h"

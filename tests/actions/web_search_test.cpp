@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "actions/web_search.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/file_system.h"

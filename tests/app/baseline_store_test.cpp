@@ -1,9 +1,9 @@
+#include "../support/model_fixture.h"
 #include "app/custom_items.h"
 #include "app/main_model.h"
 #include "base/progress.h"
 #include "model/data_packet.h"
 #include "model/table_layouts.h"
-#include "model_fixture.h"
 #include "platform/process_info.h"
 
 #include <gtest/gtest.h>

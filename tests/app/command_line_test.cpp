@@ -1,10 +1,10 @@
 // The real program run unattended, with its own HOME and XDG folders so that nothing of
 // the machine's settings is touched.
-#include "../platform/registry_test_support.h"
+#include "../support/model_fixture.h"
+#include "../support/registry_test_support.h"
 #include "../support/zip_reader.h"
 #include "app/command_line.h"
 #include "base/exception_handler.h"
-#include "model_fixture.h"
 #include "platform/posix/sqlite_registry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "../support/app_fixture.h"
 #include "app/custom_items.h"
 #include "app/options_editor.h"
-#include "app_fixture.h"
 #include "base/configuration.h"
 
 #include <gtest/gtest.h>

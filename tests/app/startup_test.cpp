@@ -1,5 +1,5 @@
+#include "../support/app_fixture.h"
 #include "app/startup.h"
-#include "app_fixture.h"
 #include "base/message_dialog.h"
 #include "platform/instance_lock.h"
 #include "platform/process_info.h"

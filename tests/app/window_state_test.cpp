@@ -1,8 +1,8 @@
 #include "app/window_state.h"
 
+#include "../support/model_fixture.h"
 #include "app/wizard_runs.h"
 #include "model/help_topics.h"
-#include "model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +161,7 @@ TEST_F(WindowStateTest, TheModelTellsItsWindowsWhatChanged) {
 
 TEST_F(WindowStateTest, EveryHelpTopicTheProgramLinksToIsAnAnchorOfTheShippedHelpPage) {
     const std::filesystem::path page =
-        std::filesystem::path(DRIFTSCOPE_TEST_DATA).parent_path().parent_path() / "doc" /
-        "Driftscope.html";
+        std::filesystem::path(DRIFTSCOPE_TEST_SOURCE).parent_path() / "help" / "Driftscope.html";
     std::ifstream in(page);
     ASSERT_TRUE(in) << page;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

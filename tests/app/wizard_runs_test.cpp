@@ -1,7 +1,7 @@
+#include "../support/model_fixture.h"
 #include "app/main_model.h"
 #include "app/wizard_runs.h"
 #include "base/progress.h"
-#include "model_fixture.h"
 
 #include <gtest/gtest.h>
 

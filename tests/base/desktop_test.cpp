@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/desktop.h"
 #include "base/maker.h"
 #include "platform/fake/fake_launcher.h"

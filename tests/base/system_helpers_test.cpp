@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "actions/backup_names.h"
 #include "actions/web_search.h"
 #include "base/registry_values.h"

@@ -1,7 +1,7 @@
+#include "../support/collector_test_support.h"
 #include "app/main_model.h"
 #include "base/file_utilities.h"
 #include "base/progress.h"
-#include "collector_test_support.h"
 #include "collectors/file_collectors.h"
 #include "collectors/process_collectors.h"
 #include "collectors/text_parsers.h"

@@ -1,5 +1,5 @@
+#include "../support/collector_test_support.h"
 #include "base/progress.h"
-#include "collector_test_support.h"
 #include "collectors/registry_collectors.h"
 #include "icons/icon_manager.h"
 #include "platform/registry_file.h"
@@ -167,7 +167,9 @@ TEST_F(RegistryCollectorsTest, ACustomRegistryItemMarksItsRowComplete) {
 }
 
 TEST_F(RegistryCollectorsTest, AnImportedRegFileFeedsRunSoftwareAndCustomItems) {
-    ASSERT_TRUE(registry->Apply(TRegFile::ParseFile(DRIFTSCOPE_TEST_DATA "/run_fixture.reg")).Ok());
+    ASSERT_TRUE(
+        registry->Apply(TRegFile::ParseFile(DRIFTSCOPE_TEST_SOURCE "/collectors/run_fixture.reg"))
+            .Ok());
     TDataTable& runTable = *data->CurrentSourceOf(idRun);
     runTable.SetIndexFieldNames("");
     TRegistryCollectors::LoadRun(runTable, nullptr);

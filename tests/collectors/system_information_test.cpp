@@ -1,4 +1,4 @@
-#include "collector_test_support.h"
+#include "../support/collector_test_support.h"
 #include "collectors/system_information.h"
 #include "icons/icon_manager.h"
 

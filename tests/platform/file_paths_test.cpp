@@ -1,6 +1,6 @@
+#include "../support/registry_test_support.h"
 #include "platform/file_paths.h"
 #include "platform/process_info.h"
-#include "registry_test_support.h"
 
 #include <gtest/gtest.h>
 

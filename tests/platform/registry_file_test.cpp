@@ -1,6 +1,6 @@
+#include "../support/registry_test_support.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/registry_file.h"
-#include "registry_test_support.h"
 
 #include <gtest/gtest.h>
 

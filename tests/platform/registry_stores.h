@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../support/registry_test_support.h"
 #include "platform/posix/sqlite_registry.h"
-#include "registry_test_support.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,5 +1,5 @@
+#include "../support/registry_test_support.h"
 #include "platform/posix/sqlite_registry.h"
-#include "registry_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Windows backends on this machine (Windows, or Wine on the build machine): the real
 // registry below a private key, the file system, processes, services, system facts.
-#include "../collectors/collector_test_support.h"
+#include "../support/collector_test_support.h"
 #include "base/file_utilities.h"
 #include "collectors/file_collectors.h"
 #include "collectors/system_information.h"

@@ -1,6 +1,6 @@
 // The Windows FTP client (WinINet) under the download's limits, against a loopback FTP server
 // of the test's own that never stops sending: a few bytes a second, or as fast as it can.
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "platform/file_system.h"
 #include "platform/network.h"
 #include "update/ftp_manager.h"

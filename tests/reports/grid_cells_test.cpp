@@ -1,6 +1,6 @@
 #include "reports/grid_cells.h"
 
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "model/data_table.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "reports/grid_layouts.h"
 
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "model/data_table.h"
 #include "platform/registry_key.h"
 

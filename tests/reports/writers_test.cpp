@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "../support/zip_reader.h"
 #include "model/data_module.h"
 #include "reports/excel_utilities.h"

@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/maker.h"
 #include "base/progress.h"
 #include "platform/file_system.h"
@@ -25,7 +25,7 @@ using namespace driftscope;
 namespace {
 
 const std::string kPython = "/usr/bin/python3";
-const std::string kServerScript = std::string(DRIFTSCOPE_TEST_DATA) + "/ftp_server.py";
+const std::string kServerScript = std::string(DRIFTSCOPE_TEST_SOURCE) + "/update/ftp_server.py";
 const std::string kHome = TMaker::kHomePage;
 
 int Run(const std::vector<std::string>& arguments, int* output, pid_t& pid) {

@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/maker.h"
 #include "update/version_code.h"
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/welcome_window.h"
 
+#include "actions/launch_manager.h"
 #include "base/configuration.h"
 #include "base/options.h"
 #include "base/services.h"
@@ -11,7 +12,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -21,9 +21,8 @@
 namespace driftscope {
 
 QString TfrmWelcome::PagePath() {
-    const QString folder =
-        QString::fromStdString(TFilePaths::ToText(TProcessInfo::ProgramFile().parent_path()));
-    return QDir(folder).filePath("doc/welcome.html");
+    return QString::fromStdString(TLaunchManager::ShippedPagePath(
+        TFilePaths::ToText(TProcessInfo::ProgramFile().parent_path()), "welcome.html"));
 }
 
 TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent) {

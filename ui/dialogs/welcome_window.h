@@ -7,8 +7,8 @@ class QTextBrowser;
 
 namespace driftscope {
 
-// The welcome page shown after the main window first shows: the local pages of the "doc"
-// folder beside the program, and "Show on startup" (the "showWelcome" setting).
+// The welcome page shown after the main window first shows: the local pages of the shipped
+// "help" folder, and "Show on startup" (the "showWelcome" setting).
 class TfrmWelcome final : public QDialog {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ public:
 
     QTextBrowser* Browser() const { return browser_; }
     QCheckBox* ShowOnStartup() const { return show_; }
-    // The first page: doc/welcome.html beside the program.
+    // The first page: the shipped help/welcome.html (beside the program or installed).
     static QString PagePath();
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/app_fixture.h"
+#include "app_fixture.h"
 #include "icons/icon_manager.h"
 #include "model/data_module.h"
 

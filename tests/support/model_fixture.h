@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../support/test_system.h"
 #include "app/main_model.h"
 #include "app_fixture.h"
 #include "platform/file_system.h"
+#include "test_system.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/configuration.h"
 
 #include <gtest/gtest.h>

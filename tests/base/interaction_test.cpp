@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/exception_handler.h"
 #include "base/message_dialog.h"
 #include "base/progress.h"

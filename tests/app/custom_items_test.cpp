@@ -1,4 +1,4 @@
-#include "../app/model_fixture.h"
+#include "../support/model_fixture.h"
 #include "app/custom_items.h"
 #include "app/report_runs.h"
 #include "base/configuration.h"

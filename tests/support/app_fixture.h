@@ -9,7 +9,7 @@
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
 
-#include "../platform/registry_test_support.h"
+#include "registry_test_support.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "../app/app_fixture.h"
+#include "../support/app_fixture.h"
 #include "base/progress.h"
 #include "compare/comparison.h"
 #include "model/data_module.h"
