@@ -65,6 +65,7 @@ public:
 
 private:
     friend class TWorkbook;
+    friend class TWorkbookSave;
     struct TSlot {
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
@@ -124,6 +125,11 @@ public:
     void Save(const std::string& fileName) const;
 
 private:
+    friend class TWorkbookSave;
+    // The names the sheets are saved under: valid and unique whatever they were called, and
+    // "Sheet" with its number for a sheet without one.
+    std::vector<std::string> SavedSheetNames() const;
+
     std::vector<std::unique_ptr<TWorksheet>> sheets_;
     std::vector<TCellLook> looks_;
 };
