@@ -160,7 +160,7 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                 // Most texts hold no markup characters and go out as they are.
                 const std::string text = table.CellText(f, cells[f]);
                 std::string_view escaped = text;
-                if (std::any_of(text.begin(), text.end(), IsMarkup)) {
+                if (TMarkupEscaper::kHtml.Changes(text)) {
                     line.clear();
                     TMarkupEscaper::kHtml.Append(line, text);
                     escaped = line;

@@ -38,33 +38,49 @@ constinit const TMarkupEscaper TMarkupEscaper::kHtml{
 constinit const TMarkupEscaper TMarkupEscaper::kHtmlAnyQuote{
     {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}}, false};
 
-void TMarkupEscaper::Append(std::string& out, std::string_view text) const {
-    std::size_t start = 0;
-    std::size_t i = 0;
+std::size_t TMarkupEscaper::KeptEnd(std::string_view text, std::size_t i) const {
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::uint8_t kind = kind_[c];
+        const std::uint8_t kind = kind_[static_cast<unsigned char>(text[i])];
         if (kind == kKept) {
             ++i;
             continue;
         }
-        std::size_t length = 1;
-        if (kind == kChecked) {
-            // A whole character XML cannot carry gives one replacement, a stray byte one each.
-            char32_t cp = 0;
-            length = TTextUtilities::DecodeUtf8(text, i, cp);
-            if (length > 0 && IsXmlCharacter(cp)) {
-                i += length;
-                continue;
-            }
-            length = length > 0 ? length : 1;
+        char32_t cp = 0;
+        const std::size_t length =
+            kind == kChecked ? TTextUtilities::DecodeUtf8(text, i, cp) : std::size_t{0};
+        if (length == 0 || !IsXmlCharacter(cp)) {
+            break;
         }
-        out.append(text.substr(start, i - start));
-        out.append(kind == kReference ? references_[c] : kReplacement);
         i += length;
-        start = i;
     }
-    out.append(text.substr(start));
+    return i;
+}
+
+void TMarkupEscaper::Append(std::string& out, std::string_view text) const {
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t end = KeptEnd(text, i);
+        out.append(text.substr(i, end - i));
+        if (end == text.size()) {
+            return;
+        }
+        const auto c = static_cast<unsigned char>(text[end]);
+        if (kind_[c] == kReference) {
+            out.append(references_[c]);
+            i = end + 1;
+            continue;
+        }
+        // A whole character XML cannot carry gives one replacement, a stray byte one each.
+        char32_t cp = 0;
+        const std::size_t length =
+            kind_[c] == kChecked ? TTextUtilities::DecodeUtf8(text, end, cp) : std::size_t{0};
+        out.append(kReplacement);
+        i = end + (length > 0 ? length : 1);
+    }
+}
+
+bool TMarkupEscaper::Changes(std::string_view text) const {
+    return KeptEnd(text, 0) != text.size();
 }
 
 std::string TMarkupEscaper::Escaped(std::string_view text) const {

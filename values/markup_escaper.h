@@ -37,6 +37,8 @@ public:
     // Appends the escaped text; runs that need nothing are copied whole.
     void Append(std::string& out, std::string_view text) const;
     std::string Escaped(std::string_view text) const;
+    // Whether Append would write anything but the text itself.
+    bool Changes(std::string_view text) const;
 
     // Element content of XML: "&", "<", ">", and a carriage return as "&#13;" (a plain one
     // reads back as a line feed).
@@ -56,6 +58,9 @@ public:
 
 private:
     enum : std::uint8_t { kKept, kReference, kReplaced, kChecked };
+
+    // Where the run from `i` that goes out as it is ends.
+    std::size_t KeptEnd(std::string_view text, std::size_t i) const;
 
     std::array<std::uint8_t, 256> kind_{};
     std::array<std::string_view, 128> references_{};

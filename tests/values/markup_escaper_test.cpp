@@ -33,6 +33,7 @@ TEST(MarkupEscaper, EachPlaceEscapesWhatItsReadersNeed) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.escaper->Escaped(c.text), c.escaped) << c.name << ": " << c.text;
+        EXPECT_EQ(c.escaper->Changes(c.text), c.text != c.escaped) << c.name << ": " << c.text;
         std::string out = "<kept>";
         c.escaper->Append(out, c.text);
         EXPECT_EQ(out, "<kept>" + c.escaped) << c.name << ": " << c.text;

@@ -113,7 +113,8 @@ TEST(TextUtilities, OrderIsTheByteOrderOfTheFoldedTexts) {
         std::string text;
         TTextUtilities::AppendUtf8(text, c);
         const std::string folded = TTextUtilities::FoldCase(text);
-        ASSERT_GE(static_cast<unsigned char>(folded.front()), 0x80u) << static_cast<std::uint32_t>(c);
+        ASSERT_GE(static_cast<unsigned char>(folded.front()), 0x80u)
+            << static_cast<std::uint32_t>(c);
     }
 }
 
