@@ -11,8 +11,10 @@
 #include "platform/launcher.h"
 #include "platform/process_info.h"
 #include "platform/registry.h"
+#include "values/percent_encoding.h"
 #include "values/text_utilities.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -229,7 +231,6 @@ std::string TLaunchManager::HelpPagePath(const std::string& programFolder) {
 }
 
 std::string TLaunchManager::FileAddress(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
     std::error_code ec;
     std::string absolute =
         TFilePaths::ToText(std::filesystem::absolute(TFilePaths::ToPath(path), ec));
@@ -238,19 +239,8 @@ std::string TLaunchManager::FileAddress(const std::string& path) {
     }
     // "file:///C:/..." for a path that starts with a drive letter.
     std::string address = !absolute.empty() && absolute.front() == '/' ? "file://" : "file:///";
-    for (const char c : absolute) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-            c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c == ':') {
-            address.push_back(c);
-        } else if (c == '\\') {
-            address.push_back('/');
-        } else {
-            address.push_back('%');
-            address.push_back(hex[u >> 4]);
-            address.push_back(hex[u & 15]);
-        }
-    }
+    std::replace(absolute.begin(), absolute.end(), '\\', '/');
+    TPercentEncoding::Append(address, absolute, TUrlPart::FilePath);
     return address;
 }
 

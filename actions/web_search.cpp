@@ -8,6 +8,8 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "platform/file_paths.h"
+#include "values/markup_escaper.h"
+#include "values/percent_encoding.h"
 #include "values/text_utilities.h"
 
 #include <filesystem>
@@ -49,67 +51,16 @@ std::string TWebSearch::WebSearchPageName(int engine) {
     }
 }
 
-std::string TWebSearch::HtmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string TWebSearch::PercentEncoded(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        }
-    }
-    return out;
-}
-
 std::string TWebSearch::FillTemplate(const std::string& page, const std::string& term) {
-    const std::string folded = TTextUtilities::FoldCase(page);
-    const std::string marker = TTextUtilities::FoldCase(kMarker);
-    const std::string inText = HtmlEscaped(term);
-    const std::string inAddress = PercentEncoded(term);
+    const std::string inText = TMarkupEscaper::kHtmlAnyQuote.Escaped(term);
+    const std::string inAddress = TPercentEncoding::Encoded(term, TUrlPart::Segment);
     std::string out;
     std::size_t from = 0;
-    // Folding keeps ASCII in place, and the marker is ASCII, so positions agree when the
-    // page folds to the same length; otherwise fall back to the exact marker.
-    const bool aligned = folded.size() == page.size();
-    const std::string& haystack = aligned ? folded : page;
-    const std::string needle = aligned ? marker : std::string(kMarker);
-    for (std::size_t at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, from)) {
-        out.append(page, from, at - from);
-        out += InAddress(page, at) ? inAddress : inText;
-        from = at + needle.size();
+    for (auto m = TTextUtilities::FindText(page, kMarker); m.at != std::string::npos;
+         m = TTextUtilities::FindText(page, kMarker, from)) {
+        out.append(page, from, m.at - from);
+        out += InAddress(page, m.at) ? inAddress : inText;
+        from = m.at + m.length;
     }
     out.append(page, from, std::string::npos);
     return out;
@@ -139,8 +90,7 @@ bool TWebSearch::Search(const std::string& term) {
         std::ostringstream text;
         text << in.rdbuf();
         const std::string page = text.str();
-        if (TTextUtilities::FoldCase(page).find(TTextUtilities::FoldCase(kMarker)) ==
-            std::string::npos) {
+        if (TTextUtilities::FindText(page, kMarker).at == std::string::npos) {
             Warn("Required web search character sequence not found in:\r\n" + templatePath);
             return false;
         }

@@ -15,11 +15,8 @@ public:
     // data (a process or file name), so it goes in escaped: percent-encoded inside an
     // address (a quoted attribute value holding "://" before the marker), HTML-escaped
     // everywhere else.
+    // A blank in an address is "%20", so the words are still searched for.
     static std::string FillTemplate(const std::string& page, const std::string& term);
-    static std::string HtmlEscaped(const std::string& text);
-    // UTF-8 bytes outside the unreserved set as %XX; a blank is "%20", so the words are
-    // still searched for.
-    static std::string PercentEncoded(const std::string& text);
     // Writes and opens the page for the term with the template of the webSearch option
     // from the webSearch folder; false when it stopped with one of its three messages or
     // could not open the page.

@@ -1,7 +1,7 @@
 // driftscope-reg: query, change, import and export Driftscope's registry store.
 #include "platform/posix/sqlite_registry.h"
 #include "platform/registry_file.h"
-#include "values/text_utilities.h"
+#include "values/registry_case.h"
 
 #include <array>
 #include <cstdio>
@@ -152,8 +152,7 @@ void Query(IRegistry& reg, TRootKey root, const std::string& path, const std::st
     Check({values.status, values.message}, keyText);
     std::printf("%s\n", keyText.c_str());
     for (const TRegValue& v : values.value) {
-        if (only != nullptr &&
-            TTextUtilities::FoldCase(v.name) != TTextUtilities::FoldCase(*only)) {
+        if (only != nullptr && !TRegistryCase::Same(v.name, *only)) {
             continue;
         }
         std::printf("    %s    %s    %s\n", v.name.empty() ? "(Default)" : v.name.c_str(),

@@ -88,16 +88,15 @@ std::string TServiceList::IconFileOf(const std::string& imagePath,
     } else if (startsWith("System32")) {
         path = windowsFolder + "\\" + path;
     }
-    // The cuts are found in lower case; the path keeps its own case, which a file system
-    // that tells cases apart needs (folding keeps every byte position).
-    const std::string folded = TTextUtilities::FoldCase(path);
-    if (const std::size_t sys = folded.find(".sys"); sys != std::string::npos) {
-        return path.substr(0, sys + 4);
+    // The cuts are found without regard to case; the path keeps its own case, which a file
+    // system that tells cases apart needs.
+    if (const auto sys = TTextUtilities::FindText(path, ".sys"); sys.at != std::string::npos) {
+        return path.substr(0, sys.at + sys.length);
     }
-    if (const std::size_t exe = folded.find(".exe"); exe != std::string::npos) {
-        return path.substr(0, exe + 4);
+    if (const auto exe = TTextUtilities::FindText(path, ".exe"); exe.at != std::string::npos) {
+        return path.substr(0, exe.at + exe.length);
     }
-    if (const std::size_t k = folded.find("-k"); k != std::string::npos) {
+    if (const std::size_t k = TTextUtilities::FindText(path, "-k").at; k != std::string::npos) {
         return path.substr(0, k == 0 ? 0 : k - 1) + ".exe";
     }
     return path;

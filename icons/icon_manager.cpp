@@ -5,7 +5,7 @@
 #include "model/item.h"
 #include "platform/file_paths.h"
 #include "platform/process_info.h"
-#include "values/text_utilities.h"
+#include "values/glob_pattern.h"
 
 namespace driftscope {
 namespace {
@@ -29,10 +29,24 @@ int Cached(std::size_t slot, F&& lookup) {
     return value;
 }
 
-bool EndsWith(const std::string& folded, std::string_view suffix) {
-    return folded.size() >= suffix.size() &&
-           folded.compare(folded.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+// The icon of a file by its name, the first pattern that matches; libraries and scripts
+// before programs, as a library or script may be marked executable.
+struct TNameIcon {
+    std::string_view pattern;
+    int icon;
+};
+constexpr TNameIcon kNameIcons[] = {
+    {"*.so", iiLibrary},       {"*.so.*", iiLibrary}, {"*.dll", iiLibrary},
+    {"*.ocx", iiLibrary},      {"*.sh", iiScript},    {"*.py", iiScript},
+    {"*.pl", iiScript},        {"*.rb", iiScript},    {"*.bat", iiScript},
+    {"*.cmd", iiScript},       {"*.vbs", iiScript},   {"*.js", iiScript},
+    {"*.exe", iiProgram},      {"*.com", iiProgram},  {"*.desktop", iiProgram},
+    {"*.appimage", iiProgram}, {"*.reg", iiRegistry}, {"*.txt", iiText},
+    {"*.log", iiText},         {"*.ini", iiText},     {"*.conf", iiText},
+    {"*.cfg", iiText},         {"*.md", iiText},      {"*.xml", iiText},
+    {"*.json", iiText},        {"*.csv", iiText},     {"*.html", iiText},
+    {"*.htm", iiText},
+};
 
 } // namespace
 
@@ -43,30 +57,14 @@ int TIconManager::EntryIconIndex(const TFileEntry& entry) {
     if (entry.isFolder) {
         return iiFolder;
     }
-    const std::string name = TTextUtilities::FoldCase(entry.name);
-    if (EndsWith(name, ".so") || name.find(".so.") != std::string::npos || EndsWith(name, ".dll") ||
-        EndsWith(name, ".ocx")) {
-        return iiLibrary;
-    }
-    for (const char* ext : {".sh", ".py", ".pl", ".rb", ".bat", ".cmd", ".vbs", ".js"}) {
-        if (EndsWith(name, ext)) {
-            return iiScript;
+    int icon = iiFile;
+    for (const TNameIcon& n : kNameIcons) {
+        if (TGlobPattern::Matches(n.pattern, entry.name)) {
+            icon = n.icon;
+            break;
         }
     }
-    if (entry.executable || EndsWith(name, ".exe") || EndsWith(name, ".com") ||
-        EndsWith(name, ".desktop") || EndsWith(name, ".appimage")) {
-        return iiProgram;
-    }
-    if (EndsWith(name, ".reg")) {
-        return iiRegistry;
-    }
-    for (const char* ext : {".txt", ".log", ".ini", ".conf", ".cfg", ".md", ".xml", ".json", ".csv",
-                            ".html", ".htm"}) {
-        if (EndsWith(name, ext)) {
-            return iiText;
-        }
-    }
-    return iiFile;
+    return entry.executable && icon != iiLibrary && icon != iiScript ? iiProgram : icon;
 }
 
 int TIconManager::FileIconIndex(const std::string& path) {

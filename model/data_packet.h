@@ -64,10 +64,6 @@ public:
     static TRowReader LoadFromString(TDataTable& table, std::string_view data,
                                      std::string_view sourceName, const TLoadOptions& options);
 
-    // The value escaping of the format; text that is not valid UTF-8 or holds characters
-    // XML cannot carry gets U+FFFD in their place, so every written file reads back.
-    static void AppendEscaped(std::string& out, std::string_view value);
-
 private:
     static bool WriteFile(const TDataTable& table, const std::filesystem::path& path, bool replace);
 };

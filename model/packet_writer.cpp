@@ -3,6 +3,7 @@
 #include "model/data_packet.h"
 #include "model/packet_format.h"
 #include "platform/process_info.h"
+#include "values/markup_escaper.h"
 #include "values/text_utilities.h"
 
 #include <array>
@@ -16,36 +17,6 @@ namespace driftscope {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
-
-// Characters that the format escapes, indexed by byte.
-constexpr std::array<const char*, 128> MakeEscapes() {
-    std::array<const char*, 128> t{};
-    t['<'] = "&lt;";
-    t['>'] = "&gt;";
-    t['"'] = "&quot;";
-    t['&'] = "&amp;";
-    t['\''] = "&apos;";
-    t['\r'] = "&#013;";
-    t['\n'] = "&#010;";
-    t['\t'] = "&#009;";
-    t['\\'] = "&#092;";
-    return t;
-}
-constexpr auto kEscapes = MakeEscapes();
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of a valid UTF-8 sequence at `i`, or 0; `xmlChar` tells whether XML may carry it.
-std::size_t Utf8Length(std::string_view s, std::size_t i, bool& xmlChar) {
-    char32_t cp = 0;
-    const std::size_t len = TTextUtilities::DecodeUtf8(s, i, cp);
-    if (len == 0) {
-        return 0;
-    }
-    const bool notXml =
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
-    xmlChar = !notXml;
-    return len;
-}
 
 const char* TypeName(TFieldKind kind) {
     switch (kind) {
@@ -110,18 +81,18 @@ void AppendPacketHeader(const TDataTable& table, std::string& out) {
                                    " cannot be written to a data packet");
         }
         out.append("<FIELD attrname=\"");
-        TDataPacket::AppendEscaped(out, f.name);
+        TMarkupEscaper::kDataPacket.Append(out, f.name);
         out.append("\" fieldtype=\"").append(TypeName(f.kind)).append("\"");
         if (f.kind == TFieldKind::String) {
             out.append(" WIDTH=\"").append(std::to_string(f.size)).append("\"");
         }
         out.append(" DISPLAYLABEL=\"");
-        TDataPacket::AppendEscaped(out, f.displayLabel);
+        TMarkupEscaper::kDataPacket.Append(out, f.displayLabel);
         out.append("\" DISPLAYWIDTH=\"").append(std::to_string(f.displayWidth));
         out.append("\" VISIBLE=\"").append(f.visible ? "TRUE" : "FALSE").append("\"");
         if (!f.displayFormat.empty()) {
             out.append(" DISPLAYFORMAT=\"");
-            TDataPacket::AppendEscaped(out, f.displayFormat);
+            TMarkupEscaper::kDataPacket.Append(out, f.displayFormat);
             out.append("\"");
         }
         out.append(" ALIGNMENT=\"").append(AlignmentName(f.alignment)).append("\"/>");
@@ -144,7 +115,7 @@ void AppendPacketRow(const std::vector<TFieldDef>& fields, const TDataTable::TCe
         out.append("=\"");
         switch (fields[i].kind) {
         case TFieldKind::String:
-            TDataPacket::AppendEscaped(out, cell.Text());
+            TMarkupEscaper::kDataPacket.Append(out, cell.Text());
             break;
         case TFieldKind::Integer: {
             const auto r = std::to_chars(num.data(), num.data() + num.size(), cell.Integer());
@@ -175,36 +146,6 @@ void AppendPacketRow(const std::vector<TFieldDef>& fields, const TDataTable::TCe
 }
 
 } // namespace
-
-void TDataPacket::AppendEscaped(std::string& out, std::string_view value) {
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < value.size()) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c < 0x80) {
-            const char* escape = kEscapes[c];
-            if (escape == nullptr && c >= 0x20) {
-                ++i;
-                continue;
-            }
-            out.append(value.substr(start, i - start));
-            out.append(escape != nullptr ? std::string_view(escape) : kReplacement);
-            start = ++i;
-            continue;
-        }
-        bool xmlChar = false;
-        const std::size_t len = Utf8Length(value, i, xmlChar);
-        if (len > 0 && xmlChar) {
-            i += len;
-            continue;
-        }
-        out.append(value.substr(start, i - start));
-        out.append(kReplacement);
-        i += len > 0 ? len : 1;
-        start = i;
-    }
-    out.append(value.substr(start));
-}
 
 std::string TDataPacket::SaveToString(const TDataTable& table) {
     std::string out;

@@ -1,6 +1,6 @@
 #include "platform/registry_edit.h"
 
-#include "values/text_utilities.h"
+#include "values/registry_case.h"
 
 namespace driftscope {
 namespace {
@@ -141,7 +141,7 @@ TRegError TRegistryEdit::RenameKey(IRegistry& registry, TRootKey root, std::stri
                            : TRegError{exists.status, exists.message};
     }
     // Names compare without regard to case: a new letter case names the same key.
-    const bool sameKey = TTextUtilities::SameText(parts.back(), newName);
+    const bool sameKey = TRegistryCase::Same(parts.back(), newName);
     if (!sameKey) {
         const auto taken = registry.KeyExists(root, to);
         if (!taken.Ok()) {
@@ -180,7 +180,7 @@ TRegError TRegistryEdit::RenameValue(IRegistry& registry, TRootKey root, std::st
     if (!value.Ok()) {
         return {value.status, value.message};
     }
-    if (!TTextUtilities::SameText(from, to)) {
+    if (!TRegistryCase::Same(from, to)) {
         const auto taken = registry.ReadValue(root, path, to);
         if (taken.Ok()) {
             return Refused("Cannot rename " + std::string(from) + ": a value named " +

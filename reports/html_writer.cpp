@@ -8,6 +8,8 @@
 #include "base/theme_texts.h"
 #include "icons/icon_pictures.h"
 #include "platform/file_paths.h"
+#include "values/markup_escaper.h"
+#include "values/percent_encoding.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
@@ -19,8 +21,13 @@
 namespace driftscope {
 namespace {
 
+// Text from the machine, safe inside the page.
+std::string Escape(std::string_view text) {
+    return TMarkupEscaper::kHtml.Escaped(text);
+}
+
 std::string Declaration(const TFont& font, TColor color, bool title = false) {
-    return "font-family:" + THtmlWriter::Escape(font.face) +
+    return "font-family:" + Escape(font.face) +
            ";font-weight:" + (title ? std::string("bold") : TThemeTexts::CssFontWeight(font)) +
            ";font-style:" + TThemeTexts::CssFontStyle(font) +
            ";font-size:" + std::to_string(font.size) +
@@ -35,63 +42,7 @@ std::string TableStart(TColor color) {
     return "<TABLE WIDTH=\"100%\" BGCOLOR=" + TThemeTexts::ColorToHtml(color) + ">";
 }
 
-bool IsMarkup(char c) {
-    return c == '<' || c == '>' || c == '&' || c == '"';
-}
-
-// A name as one segment of a URL: every byte but letters, digits and "-._~" percent-encoded,
-// so "#", "%", "?", blanks and letters beyond ASCII keep their meaning as file name.
-void AppendUrlSegment(std::string& out, std::string_view name) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-        }
-    }
-}
-
 } // namespace
-
-void THtmlWriter::AppendEscaped(std::string& out, std::string_view text) {
-    // Runs without markup characters are copied whole.
-    while (!text.empty()) {
-        const std::size_t special = static_cast<std::size_t>(
-            std::find_if(text.begin(), text.end(), IsMarkup) - text.begin());
-        out.append(text.substr(0, special));
-        if (special == text.size()) {
-            return;
-        }
-        switch (text[special]) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += "&quot;";
-        }
-        text.remove_prefix(special + 1);
-    }
-}
-
-std::string THtmlWriter::Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    AppendEscaped(out, text);
-    return out;
-}
 
 bool THtmlWriter::WriteGridHtml(TLines& out, const TGridView& grid, TProgress* progress,
                                 const std::string& fileName, const TLines* header,
@@ -183,9 +134,9 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                     if (TIconPictures::IconToJpeg(index, file)) {
                         // Relative to the page, so the page and its pictures move together.
                         tag = "<IMG SRC=\"";
-                        AppendUrlSegment(tag, imagesName);
+                        TPercentEncoding::Append(tag, imagesName, TUrlPart::Segment);
                         tag += '/';
-                        AppendUrlSegment(tag, picture);
+                        TPercentEncoding::Append(tag, picture, TUrlPart::Segment);
                         tag += "\" ALT=\"Icon Image\"> ";
                     }
                     it = iconTags.emplace(index, std::move(tag)).first;
@@ -209,9 +160,9 @@ bool THtmlWriter::WriteGridHtml(TLineOutput& out, const TGridView& grid, TProgre
                 // Most texts hold no markup characters and go out as they are.
                 const std::string text = table.CellText(f, cells[f]);
                 std::string_view escaped = text;
-                if (std::any_of(text.begin(), text.end(), IsMarkup)) {
+                if (TMarkupEscaper::kHtml.Changes(text)) {
                     line.clear();
-                    AppendEscaped(line, text);
+                    TMarkupEscaper::kHtml.Append(line, text);
                     escaped = line;
                 }
                 out.AddJoined({starts[baselineRow ? 1 : 0][isChanged ? 1 : 0],

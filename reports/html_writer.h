@@ -17,9 +17,6 @@ public:
     // cancelled or failed.
     static bool ExportHtml(const std::vector<TGridView>& grids, const std::vector<TLines>& headers,
                            TProgress* progress, bool append, const std::string& fileName);
-    // Text from the machine, safe inside HTML.
-    static std::string Escape(std::string_view text);
-    static void AppendEscaped(std::string& out, std::string_view text);
 };
 
 } // namespace driftscope

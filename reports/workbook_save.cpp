@@ -3,6 +3,7 @@
 #include "base/application_log.h"
 #include "platform/file_paths.h"
 #include "reports/zip_writer.h"
+#include "values/markup_escaper.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
@@ -117,37 +118,6 @@ void AppendCellName(std::string& out, std::size_t row, std::size_t column) {
     AppendNumber(out, row);
 }
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\n':
-            out += attribute ? "&#10;" : "\n";
-            break;
-        case '\r':
-            // A plain carriage return would be read as a line feed.
-            out += "&#13;";
-            break;
-        case '\t':
-            out += attribute ? "&#9;" : "\t";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-}
-
 // Spaces at either end of a cell's text are lost unless the XML says to keep them.
 bool KeepsSpaces(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -163,7 +133,7 @@ void AppendStringXml(std::string& xml, std::string_view value, std::string& text
         xml += " xml:space=\"preserve\"";
     }
     xml += '>';
-    AppendEscaped(xml, text, false);
+    TMarkupEscaper::kXmlText.Append(xml, text);
     xml += "</t>";
 }
 
@@ -210,7 +180,8 @@ std::string StylesXml(const std::vector<TCellLook>& looks) {
         font += look.underline ? "<u/>" : "";
         font += "<sz val=\"" + std::to_string(look.size) + "\"/><color rgb=\"" +
                 RgbText(look.fontColor) + "\"/><name val=\"";
-        AppendEscaped(font, look.face.empty() ? std::string_view("Calibri") : look.face, true);
+        TMarkupEscaper::kXmlAttribute.Append(font, look.face.empty() ? std::string_view("Calibri")
+                                                                     : look.face);
         font += "\"/><family val=\"2\"/></font>";
         std::size_t fill = 0;
         if (look.filled) {
@@ -627,7 +598,7 @@ std::string TWorkbookSave::WorkbookXml() const {
     for (std::size_t s = 0; s < sheets_.size(); ++s) {
         const std::string n = std::to_string(s + 1);
         book += "<sheet name=\"";
-        AppendEscaped(book, names_[s], true);
+        TMarkupEscaper::kXmlAttribute.Append(book, names_[s]);
         book += "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     }
     book += "</sheets></workbook>";

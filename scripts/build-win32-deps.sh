@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries Driftscope needs for Windows (expat, libjpeg-turbo, GoogleTest)
-# from Debian's source packages with the mingw-w64 cross compiler, as static
+# Builds the libraries Driftscope needs for Windows (expat, libjpeg-turbo, utf8proc,
+# GoogleTest) from Debian's source packages with the mingw-w64 cross compiler, as static
 # libraries, into a prefix kept between runs. zlib comes from Debian's mingw package.
 # Nothing prebuilt is downloaded.
 #
@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 prefix="${DRIFTSCOPE_WIN32_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/driftscope/win32-deps}"
 jobs="${JOBS:-2}"
-sources=(expat libjpeg-turbo googletest)
+sources=(expat libjpeg-turbo utf8proc googletest)
 
 # The source version apt would fetch for each package.
 versions=""
@@ -87,6 +87,13 @@ echo "Building libjpeg-turbo"
 src=$(fetch libjpeg-turbo)
 build "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
     -DWITH_SIMD=OFF
+
+echo "Building utf8proc"
+src=$(fetch utf8proc)
+build "$src" -DUTF8PROC_ENABLE_TESTING=OFF
+# Its pkg-config file is written for the shared library; users of the static one must say
+# so, or the header declares every function as imported from a DLL.
+sed -i 's/-DUTF8PROC_EXPORTS/-DUTF8PROC_STATIC/' "$prefix/lib/pkgconfig/libutf8proc.pc"
 
 echo "Building GoogleTest"
 src=$(fetch googletest)

@@ -1,5 +1,8 @@
 #include "values/text_utilities.h"
 
+#include <utf8proc.h>
+
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -48,54 +51,79 @@ char32_t Decode(std::string_view s, std::size_t& i, bool& valid) {
     return cp;
 }
 
+// The simple case folding of a code point past ASCII: one character for one, as Unicode's
+// CaseFolding.txt gives it (statuses C and S). Where Unicode folds a letter into several
+// (the F status: "ß", ligatures), the letter's own lower case stands in, which keeps "ß" and
+// folds capital "ẞ" to it. A character past ASCII never folds into ASCII (the Kelvin sign,
+// the long s, the capital I with dot stay themselves), so ASCII text folds, compares, hashes
+// and sorts byte by byte without looking at its neighbours.
+char32_t UnicodeFold(char32_t c) {
+    utf8proc_int32_t folded[4];
+    int boundClass = 0;
+    const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), folded, 4,
+                                           UTF8PROC_CASEFOLD, &boundClass);
+    const auto f = n == 1  ? folded[0]
+                   : n > 1 ? utf8proc_tolower(static_cast<utf8proc_int32_t>(c))
+                           : static_cast<utf8proc_int32_t>(c);
+    return f < 0x80 ? c : static_cast<char32_t>(f);
+}
+
+// The folds of the Basic Multilingual Plane, worked out once: folding runs per cell over
+// tables of a million rows.
+const std::vector<char32_t>& BmpFolds() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> folds(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            folds[c] = c < 0x80 ? ((c >= 'A' && c <= 'Z') ? c + 32 : c) : UnicodeFold(c);
+        }
+        return folds;
+    }();
+    return table;
+}
+
 char32_t FoldCodePoint(char32_t c) {
-    if (c < 0x80) {
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return c < 0x10000 ? BmpFolds()[c] : UnicodeFold(c);
+}
+
+// A malformed byte compares as a value past every code point, so it never equals a letter.
+constexpr char32_t kMalformed = 0x200000;
+
+// The character at `i` folded, and the bytes it takes: a valid UTF-8 sequence folded, any
+// other byte past ASCII as kMalformed plus the byte (FoldCase keeps such a byte as it is).
+std::size_t FoldedAt(std::string_view s, std::size_t i, char32_t& unit) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        unit = (b >= 'A' && b <= 'Z') ? b + 32u : b;
+        return 1;
     }
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-        return c + 32;
+    char32_t cp = 0;
+    const std::size_t length = TTextUtilities::DecodeUtf8(s, i, cp);
+    if (length == 0) {
+        unit = kMalformed + b;
+        return 1;
     }
-    if (c >= 0x100 && c <= 0x17F) {
-        // Latin Extended-A pairs: even upper / odd lower, except the ranges shifted by one.
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
-            return (c % 2 == 1) ? c + 1 : c;
-        }
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) {
-            return c;
-        }
-        if (c == 0x178) {
-            return 0xFF;
-        }
-        return (c % 2 == 0) ? c + 1 : c;
+    unit = FoldCodePoint(cp);
+    return length;
+}
+
+// Writes one code point as UTF-8 into `bytes`; the number of bytes.
+std::size_t EncodeTo(char32_t cp, std::array<char, 4>& bytes) {
+    if (cp < 0x80) {
+        bytes[0] = static_cast<char>(cp);
+        return 1;
     }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {
-        return c + 32;
+    const std::size_t count = cp < 0x800 ? 2 : (cp < 0x10000 ? 3 : 4);
+    constexpr std::array<unsigned, 5> kLead{0, 0, 0xC0, 0xE0, 0xF0};
+    for (std::size_t k = count - 1; k > 0; --k, cp >>= 6) {
+        bytes[k] = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    if (c >= 0x410 && c <= 0x42F) {
-        return c + 32;
-    }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 80;
-    }
-    return c;
+    bytes[0] = static_cast<char>(kLead[count] | cp);
+    return count;
 }
 
 void Encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    std::array<char, 4> bytes{};
+    out.append(bytes.data(), EncodeTo(cp, bytes));
 }
 
 // Length of the character at `i` when it may stay as it is in stored text, else 0.
@@ -140,20 +168,21 @@ void TTextUtilities::AppendFolded(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t start = i;
-        bool valid = false;
-        const char32_t cp = Decode(text, i, valid);
-        if (!valid) {
-            out.push_back(text[start]);
-            continue;
-        }
-        const char32_t folded = FoldCodePoint(cp);
-        if (folded == cp) {
-            out.append(text.substr(start, i - start));
+        char32_t unit = 0;
+        const std::size_t length = FoldedAt(text, i, unit);
+        if (unit >= kMalformed) {
+            out.push_back(text[i]);
         } else {
-            Encode(out, folded);
+            Encode(out, unit);
         }
+        i += length;
     }
+}
+
+char32_t TTextUtilities::NextFolded(std::string_view text, std::size_t& i) {
+    char32_t unit = 0;
+    i += FoldedAt(text, i, unit);
+    return unit;
 }
 
 std::string TTextUtilities::FoldCase(std::string_view text) {
@@ -218,10 +247,8 @@ int TTextUtilities::CompareText(std::string_view a, std::string_view b) {
             ++j;
             continue;
         }
-        bool va = false;
-        bool vb = false;
-        const char32_t fa = FoldCodePoint(Decode(a, i, va));
-        const char32_t fb = FoldCodePoint(Decode(b, j, vb));
+        const char32_t fa = NextFolded(a, i);
+        const char32_t fb = NextFolded(b, j);
         if (fa != fb) {
             return fa < fb ? -1 : 1;
         }
@@ -236,24 +263,21 @@ std::uint64_t TTextUtilities::HashFoldedInto(std::uint64_t hash, std::string_vie
     constexpr std::uint64_t kPrime = 1099511628211ull;
     std::size_t i = 0;
     while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             hash = (hash ^ ((b >= 'A' && b <= 'Z') ? b + 32u : b)) * kPrime;
             ++i;
             continue;
         }
-        const std::size_t start = i;
-        bool valid = false;
-        const char32_t cp = Decode(text, i, valid);
-        std::string encoded;
-        if (valid) {
-            Encode(encoded, FoldCodePoint(cp));
-        } else {
-            encoded.assign(text.substr(start, i - start));
+        // The bytes FoldCase writes for the character.
+        char32_t unit = 0;
+        const std::size_t length = FoldedAt(text, i, unit);
+        std::array<char, 4> bytes{text[i]};
+        const std::size_t count = unit >= kMalformed ? 1 : EncodeTo(unit, bytes);
+        for (std::size_t k = 0; k < count; ++k) {
+            hash = (hash ^ static_cast<unsigned char>(bytes[k])) * kPrime;
         }
-        for (const char c : encoded) {
-            hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
-        }
+        i += length;
     }
     return hash;
 }
@@ -314,26 +338,41 @@ std::vector<std::string> TTextUtilities::Split(std::string_view text, char separ
     }
 }
 
+TTextUtilities::TTextMatch TTextUtilities::FindText(std::string_view text, std::string_view pattern,
+                                                    std::size_t from) {
+    for (std::size_t at = from; at <= text.size();) {
+        std::size_t i = at;
+        std::size_t j = 0;
+        bool same = true;
+        while (same && j < pattern.size()) {
+            same = i < text.size() && NextFolded(text, i) == NextFolded(pattern, j);
+        }
+        if (same) {
+            return {at, i - at};
+        }
+        if (at == text.size()) {
+            break;
+        }
+        NextFolded(text, at);
+    }
+    return {std::string_view::npos, 0};
+}
+
 std::string TTextUtilities::ReplaceAllText(std::string_view text, std::string_view pattern,
                                            std::string_view replacement) {
     if (pattern.empty()) {
         return std::string(text);
     }
-    // Folding keeps the byte length of every code point, so positions carry over.
-    const std::string foldedText = FoldCase(text);
-    const std::string foldedPattern = FoldCase(pattern);
     std::string out;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t pos = foldedText.find(foldedPattern, start);
-        if (pos == std::string::npos) {
-            out.append(text.substr(start));
-            return out;
-        }
-        out.append(text.substr(start, pos - start));
+    for (TTextMatch m = FindText(text, pattern); m.at != std::string_view::npos;
+         m = FindText(text, pattern, start)) {
+        out.append(text.substr(start, m.at - start));
         out.append(replacement);
-        start = pos + pattern.size();
+        start = m.at + m.length;
     }
+    out.append(text.substr(start));
+    return out;
 }
 
 bool TTextUtilities::NeedsStoring(std::string_view raw) {

@@ -9,19 +9,38 @@
 namespace driftscope {
 
 // Case-insensitive text handling shared by the catalogue, the tables and the comparison.
-// Folding is simple one-to-one lower-casing of UTF-8 (ASCII, Latin-1, Latin Extended-A,
-// Greek and Cyrillic), so it is the same on every platform and in every locale.
+// Folding is Unicode's simple case folding of UTF-8 (one character for one, from utf8proc),
+// so it is the same on every platform and in every locale: "ẞ" folds to "ß" (never to
+// "ss"), final "ς" to "σ"; a character past ASCII never folds into ASCII. Texts are not
+// normalised: names written with different code points stay different names, as they are
+// to the file systems and the registry. The registry store keeps its own rule
+// (TRegistryCase).
 class TTextUtilities {
 public:
     static std::string FoldCase(std::string_view text);
     static void AppendFolded(std::string& out, std::string_view text);
+    // The folded character at `i`, moving `i` past it; a byte that does not start valid
+    // UTF-8 comes back as a value past every code point.
+    static char32_t NextFolded(std::string_view text, std::size_t& i);
     static bool SameText(std::string_view a, std::string_view b);
     // <0, 0, >0 like strcmp, on the folded texts.
     static int CompareText(std::string_view a, std::string_view b);
+    // Texts that are the same text hash the same.
     static std::size_t HashFolded(std::string_view text);
     // Continues an FNV-1a hash over the folded text, without allocating.
     static std::uint64_t HashFoldedInto(std::uint64_t hash, std::string_view text);
     static constexpr std::uint64_t kHashSeed = 14695981039346656037ull;
+
+    // A place in a text: position and length in bytes; `at` is npos for none.
+    struct TTextMatch {
+        std::size_t at;
+        std::size_t length;
+    };
+    // Where `pattern` first stands in the text at or after `from` (a character boundary),
+    // without regard to case. Folding may change a character's byte length, so the match is
+    // told in the text's own bytes.
+    static TTextMatch FindText(std::string_view text, std::string_view pattern,
+                               std::size_t from = 0);
 
     // Number of code points (a malformed byte counts as one).
     static std::size_t CharCount(std::string_view text);

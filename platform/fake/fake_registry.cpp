@@ -1,6 +1,6 @@
 #include "platform/fake/fake_registry.h"
 
-#include "values/text_utilities.h"
+#include "values/registry_case.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,7 +16,7 @@ struct TFault {
 std::string Folded(TRootKey root, const std::vector<std::string>& parts, std::size_t count) {
     std::string text = TRegistryNames::RootName(root);
     for (std::size_t i = 0; i < count; ++i) {
-        text += "\\" + TTextUtilities::FoldCase(parts[i]);
+        text += "\\" + TRegistryCase::Fold(parts[i]);
     }
     return text;
 }
@@ -52,7 +52,7 @@ TFakeRegistry::TKey* TFakeRegistry::Find(TRootKey root, std::string_view path) {
     TKey* key = &rootIt->second;
     for (const std::string& part : TRegistryNames::PathParts(path)) {
         const auto it = std::find_if(key->subkeys.begin(), key->subkeys.end(), [&](const TKey& k) {
-            return TTextUtilities::SameText(k.name, part);
+            return TRegistryCase::Same(k.name, part);
         });
         if (it == key->subkeys.end()) {
             return nullptr;
@@ -65,12 +65,11 @@ TFakeRegistry::TKey* TFakeRegistry::Find(TRootKey root, std::string_view path) {
 TFakeRegistry::TKey& TFakeRegistry::Create(TRootKey root, std::string_view path) {
     TKey* key = &roots_[root];
     for (const std::string& part : TRegistryNames::PathParts(path)) {
-        const std::string folded = TTextUtilities::FoldCase(part);
-        const auto it = std::lower_bound(key->subkeys.begin(), key->subkeys.end(), folded,
-                                         [](const TKey& k, const std::string& f) {
-                                             return TTextUtilities::FoldCase(k.name) < f;
-                                         });
-        if (it != key->subkeys.end() && TTextUtilities::FoldCase(it->name) == folded) {
+        const std::string folded = TRegistryCase::Fold(part);
+        const auto it = std::lower_bound(
+            key->subkeys.begin(), key->subkeys.end(), folded,
+            [](const TKey& k, const std::string& f) { return TRegistryCase::Fold(k.name) < f; });
+        if (it != key->subkeys.end() && TRegistryCase::Fold(it->name) == folded) {
             key = &*it;
         } else {
             key = &*key->subkeys.insert(it, TKey{part, {}, {}});
@@ -101,7 +100,7 @@ void TFakeRegistry::ApplyOne(const TRegChange& c, bool missingIsError) {
             parent == nullptr
                 ? std::vector<TKey>::iterator{}
                 : std::find_if(parent->subkeys.begin(), parent->subkeys.end(), [&](const TKey& k) {
-                      return TTextUtilities::SameText(k.name, parts.back());
+                      return TRegistryCase::Same(k.name, parts.back());
                   });
         if (parent == nullptr || it == parent->subkeys.end()) {
             if (missingIsError) {
@@ -115,7 +114,7 @@ void TFakeRegistry::ApplyOne(const TRegChange& c, bool missingIsError) {
     case TRegChange::Op::SetValue: {
         TKey& key = Create(c.root, c.path);
         const auto it = std::find_if(key.values.begin(), key.values.end(), [&](const TRegValue& v) {
-            return TTextUtilities::SameText(v.name, c.value.name);
+            return TRegistryCase::Same(v.name, c.value.name);
         });
         if (it == key.values.end()) {
             key.values.push_back(c.value);
@@ -136,7 +135,7 @@ void TFakeRegistry::ApplyOne(const TRegChange& c, bool missingIsError) {
         }
         const auto it =
             std::find_if(key->values.begin(), key->values.end(), [&](const TRegValue& v) {
-                return TTextUtilities::SameText(v.name, c.value.name);
+                return TRegistryCase::Same(v.name, c.value.name);
             });
         if (it == key->values.end()) {
             if (missingIsError) {
@@ -204,7 +203,7 @@ TRegResult<TRegValue> TFakeRegistry::ReadValue(TRootKey root, std::string_view p
         return R::Error(TRegStatus::NotFound, "key not found: " + std::string(path));
     }
     for (const TRegValue& v : key->values) {
-        if (TTextUtilities::SameText(v.name, name)) {
+        if (TRegistryCase::Same(v.name, name)) {
             R r;
             r.value = v;
             return r;

@@ -1,13 +1,13 @@
 #include "platform/file_system.h"
 
 #include "platform/user_folders.h"
+#include "values/percent_encoding.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -51,22 +51,6 @@ TDateTime LocalTime(const timespec& t) {
     return TDateTimeUtilities::FromUnixTime(t.tv_sec, static_cast<int>(t.tv_nsec / 1000000));
 }
 
-std::string PercentEncode(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        }
-    }
-    return out;
-}
-
 // The top folder of the filesystem a path lives on.
 std::filesystem::path MountTop(const std::filesystem::path& path) {
     struct stat own {};
@@ -107,7 +91,8 @@ bool MoveToTrashFolder(const std::filesystem::path& path, const std::filesystem:
         localtime_r(&now, &local);
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
         const std::string text =
-            "[Trash Info]\nPath=" + PercentEncode(path.string()) + "\nDeletionDate=" + stamp + "\n";
+            "[Trash Info]\nPath=" + TPercentEncoding::Encoded(path.string(), TUrlPart::Path) +
+            "\nDeletionDate=" + stamp + "\n";
         const bool written =
             ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::close(fd);

@@ -1,5 +1,7 @@
 #include "platform/launcher.h"
 
+#include "values/percent_encoding.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,20 +19,8 @@ namespace {
 
 // file:// address of a path, reserved characters escaped.
 std::string FileUri(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : std::filesystem::absolute(path).string()) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-            c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri.push_back(c);
-        } else {
-            uri.push_back('%');
-            uri.push_back(hex[u >> 4]);
-            uri.push_back(hex[u & 15]);
-        }
-    }
-    return uri;
+    return "file://" +
+           TPercentEncoding::Encoded(std::filesystem::absolute(path).string(), TUrlPart::Path);
 }
 
 // Starts a program from its argument vector in a folder; the error names the program.

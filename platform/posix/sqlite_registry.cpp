@@ -1,7 +1,7 @@
 #include "platform/posix/sqlite_registry.h"
 
 #include "platform/user_folders.h"
-#include "values/text_utilities.h"
+#include "values/registry_case.h"
 
 #include <sqlite3.h>
 
@@ -128,7 +128,7 @@ TSqliteRegistry::TSqliteRegistry(const std::filesystem::path& file) {
                                   "VALUES(?, NULL, ?, ?)")
                     .Bind(1, RootId(r.root))
                     .Bind(2, r.name)
-                    .Bind(3, TTextUtilities::FoldCase(r.name))
+                    .Bind(3, TRegistryCase::Fold(r.name))
                     .Step();
             }
             Exec("COMMIT");
@@ -184,7 +184,7 @@ std::int64_t TSqliteRegistry::FindKey(TRootKey root, std::string_view path) {
     std::int64_t id = RootId(root);
     for (const std::string& part : TRegistryNames::PathParts(path)) {
         TStatement s(*this, "SELECT id FROM keys WHERE parent = ? AND folded = ?");
-        s.Bind(1, id).Bind(2, TTextUtilities::FoldCase(part));
+        s.Bind(1, id).Bind(2, TRegistryCase::Fold(part));
         if (!s.Step()) {
             return 0;
         }
@@ -196,7 +196,7 @@ std::int64_t TSqliteRegistry::FindKey(TRootKey root, std::string_view path) {
 std::int64_t TSqliteRegistry::CreatePath(TRootKey root, std::string_view path) {
     std::int64_t id = RootId(root);
     for (const std::string& part : TRegistryNames::PathParts(path)) {
-        const std::string folded = TTextUtilities::FoldCase(part);
+        const std::string folded = TRegistryCase::Fold(part);
         TStatement find(*this, "SELECT id FROM keys WHERE parent = ? AND folded = ?");
         find.Bind(1, id).Bind(2, folded);
         if (find.Step()) {
@@ -253,7 +253,7 @@ void TSqliteRegistry::ApplyOne(const TRegChange& c, bool missingIsError) {
                           "data = excluded.data")
             .Bind(1, id)
             .Bind(2, c.value.name)
-            .Bind(3, TTextUtilities::FoldCase(c.value.name))
+            .Bind(3, TRegistryCase::Fold(c.value.name))
             .Bind(4, static_cast<std::int64_t>(c.value.kind))
             .BindBlob(5, c.value.data)
             .Step();
@@ -269,7 +269,7 @@ void TSqliteRegistry::ApplyOne(const TRegChange& c, bool missingIsError) {
         }
         TStatement(*this, "DELETE FROM vals WHERE key = ? AND folded = ?")
             .Bind(1, id)
-            .Bind(2, TTextUtilities::FoldCase(c.value.name))
+            .Bind(2, TRegistryCase::Fold(c.value.name))
             .Step();
         if (sqlite3_changes(db_.get()) == 0 && missingIsError) {
             throw TStoreFault{TRegStatus::NotFound, "value not found: " + c.value.name};
@@ -342,7 +342,7 @@ TRegResult<TRegValue> TSqliteRegistry::ReadValue(TRootKey root, std::string_view
             return R::Error(TRegStatus::NotFound, "key not found: " + std::string(path));
         }
         TStatement s(*this, "SELECT name, kind, data FROM vals WHERE key = ? AND folded = ?");
-        s.Bind(1, id).Bind(2, TTextUtilities::FoldCase(name));
+        s.Bind(1, id).Bind(2, TRegistryCase::Fold(name));
         if (!s.Step()) {
             return R::Error(TRegStatus::NotFound, "value not found: " + std::string(name));
         }

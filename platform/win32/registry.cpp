@@ -1,7 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/win32/win32_text.h"
-#include "values/text_utilities.h"
+#include "values/registry_case.h"
 
 #include <windows.h>
 
@@ -93,7 +93,7 @@ public:
             r.value.push_back(win32::Utf8(std::wstring_view(name.data(), length)));
         }
         std::sort(r.value.begin(), r.value.end(), [](const std::string& a, const std::string& b) {
-            return TTextUtilities::CompareText(a, b) < 0;
+            return TRegistryCase::Compare(a, b) < 0;
         });
         return r;
     }

@@ -59,6 +59,8 @@ TEST_F(WebSearchTest, TheTermIsEscapedForThePageAndEncodedInAddresses) {
         {"<i>$$SEARCH$$</i>", "Zürich", "<i>Zürich</i>"},
         {"<a href=\"http://e/?q=$$SEARCH$$\">", "Zürich", "<a href=\"http://e/?q=Z%C3%BCrich\">"},
         {"$$SEARCH$$$$SEARCH$$", "$$SEARCH$$", "$$SEARCH$$$$SEARCH$$"},
+        // Letters whose folded form is longer or shorter do not hide a marker after them.
+        {"<p>Ⱥ ẞ $$search$$</p>", "x", "<p>Ⱥ ẞ x</p>"},
         {"none", "x", "none"},
     };
     for (const Case& c : cases) {

@@ -49,6 +49,8 @@ TEST_F(ServicesTest, ImagePathsLeadToTheirProgramFiles) {
         {"%SystemRoot%\\system32\\svchost -k netsvcs", "C:\\WINDOWS\\system32\\svchost.exe"},
         {"\"C:\\Program Files\\App\\App.EXE\" /service", "\"C:\\Program Files\\App\\App.EXE"},
         {"/usr/sbin/Cron", "/usr/sbin/Cron"},
+        // Folding "Ⱥ" takes a byte more; the cut still falls after the extension.
+        {"C:\\Ⱥpps\\Ⱥ.EXE -x", "C:\\Ⱥpps\\Ⱥ.EXE"},
         {"  N/A ", ""},
         {"", ""},
     };
