@@ -13,6 +13,7 @@
 #include "collectors/system_information.h"
 #include "compare/comparison.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
@@ -27,9 +28,10 @@
 
 namespace driftscope {
 
-TMainModel::TMainModel(TItemManager& catalogue) : catalogue_(catalogue) {
+TMainModel::TMainModel(TItemManager& catalogue)
+    : catalogue_(catalogue), data_(TItemCatalogue::Current().Tables()) {
     // Pages in page order: the general items, then the comparison report.
-    for (std::int32_t page = 0; page <= idReport; ++page) {
+    for (std::int32_t page = 0; page <= TItemCatalogue::Current().ReportId(); ++page) {
         TItemViewState view;
         view.pageIndex = page;
         if (const TItem* item = catalogue_.FindById(page)) {
@@ -157,7 +159,8 @@ bool EndsWithText(const std::string& text, std::string_view suffix) {
 } // namespace
 
 void TMainModel::RefreshSystemInformation(TProgress* progress) {
-    TItemViewState& view = views_[idSystemInformation];
+    const std::int32_t id = TItemCatalogue::Current().IdOfPage(TPageKind::SystemInformation);
+    TItemViewState& view = views_[static_cast<std::size_t>(id)];
     view.currentTime.clear();
     try {
         TProgressAction* row = TProgress::AddRow(progress, "Loading System Information...", 3);
@@ -174,13 +177,13 @@ void TMainModel::RefreshSystemInformation(TProgress* progress) {
         load(data_.DiskDrivesSummary(), &TSystemInformation::LoadDriveSummary);
         const TDateTime now = TDateTimeUtilities::Now();
         view.currentTime = TimeText(now);
-        if (TItem* item = catalogue_.FindById(idSystemInformation)) {
+        if (TItem* item = catalogue_.FindById(id)) {
             item->currentTime = now;
         }
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
-    Notify([](IMainModelObserver& o) { o.ViewChanged(idSystemInformation); });
+    Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
 }
 
 bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
@@ -191,7 +194,8 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
     const TLogScope log("refreshing " + item->name);
     bool result = false;
     TDataTable* table = item->isCustom ? CurrentTable(id) : data_.CurrentTableOf(id);
-    if (id == idSystemInformation) {
+    const TItemDescriptor* kind = TItemCatalogue::Current().Of(item);
+    if (kind != nullptr && kind->page == TPageKind::SystemInformation) {
         RefreshSystemInformation(progress);
         result = true;
     } else if (table != nullptr) {
@@ -201,7 +205,7 @@ bool TMainModel::RefreshItem(std::int32_t id, TProgress* progress) {
         table->EmptyTable();
         // Views hear one change when the collection is done, not one per row.
         table->DisableControls();
-        const TCollector collector = TCollectorTable::Find(*item);
+        const TCollector collector = kind != nullptr ? kind->collector.Here() : nullptr;
         view.foldersNotRead.clear();
         const bool complete =
             collector != nullptr && collector(*item, *table, progress, view.foldersNotRead);
@@ -230,7 +234,7 @@ const std::vector<std::string>& TMainModel::FoldersNotRead(std::int32_t id) {
 }
 
 TDataTable* TMainModel::CurrentTable(std::int32_t id) {
-    if (id >= idFirstCustom) {
+    if (id >= TItemCatalogue::Current().FirstCustomId()) {
         const TItemViewState* view = View(id);
         return view != nullptr ? view->customCurrent.get() : nullptr;
     }
@@ -238,7 +242,7 @@ TDataTable* TMainModel::CurrentTable(std::int32_t id) {
 }
 
 TDataTable* TMainModel::BaselineTable(std::int32_t id) {
-    if (id >= idFirstCustom) {
+    if (id >= TItemCatalogue::Current().FirstCustomId()) {
         const TItemViewState* view = View(id);
         return view != nullptr ? view->customBaseline.get() : nullptr;
     }
@@ -248,7 +252,7 @@ TDataTable* TMainModel::BaselineTable(std::int32_t id) {
 void TMainModel::DefineItemTable(std::int32_t id, TDataTable& table) const {
     const TItem* item = catalogue_.FindById(id);
     if (item == nullptr || !item->isCustom) {
-        TdmMain::DefineItemTable(id, table);
+        data_.DefineItemTable(id, table);
     } else if (const auto* registry = dynamic_cast<const TCustomRegistryItem*>(item)) {
         TdmMain::DefineRegistryTable(table, registry->values);
     } else if (item->customKind == TCustomKind::Ini) {
@@ -360,7 +364,7 @@ TItem* TMainModel::FinishCreateCustomItem(const std::string& name, TProgress* pr
     if (item == nullptr) {
         return nullptr;
     }
-    const int icon = TIconManager::ItemIconIndex(*item);
+    const int icon = TItemCatalogue::Current().IconOf(*item);
     customMenu_.push_back({item->name, item->id, icon});
     customToolbar_.push_back({item->name, item->id, icon});
     RefreshItem(item->id, progress);
@@ -725,7 +729,7 @@ void TMainModel::ClearBaselineView(std::int32_t id) {
 
 int TMainModel::BaselineCount(std::int32_t id) {
     const TItemViewState* view = View(id);
-    return TItemManager::HasBaselines(id) && view != nullptr
+    return TItemCatalogue::Current().HasBaselines(id) && view != nullptr
                ? static_cast<int>(view->baselines.size())
                : 0;
 }
@@ -781,7 +785,7 @@ bool TMainModel::DeleteAllBaselines(TProgress* progress) {
     std::string listing;
     for (int i = 0; i < catalogue_.Count(); ++i) {
         const TItem* item = catalogue_.ItemAt(i);
-        if (!TItemManager::HasBaselines(item->id)) {
+        if (!TItemCatalogue::Current().HasBaselines(item->id)) {
             continue;
         }
         if (item->isCustom && (i == 0 || !catalogue_.ItemAt(i - 1)->isCustom)) {
@@ -813,7 +817,7 @@ bool TMainModel::DeleteAllBaselines(TProgress* progress) {
             break;
         }
         const TItem* item = catalogue_.ItemAt(i);
-        if (TItemManager::HasBaselines(item->id) && View(item->id) != nullptr) {
+        if (TItemCatalogue::Current().HasBaselines(item->id) && View(item->id) != nullptr) {
             if (row != nullptr) {
                 row->SetText("Deleting baselines for " + item->name + "...");
             }
@@ -831,13 +835,13 @@ void TMainModel::ReloadAllBaselines() {
     LogRecord("Start: reloading baselines");
     for (int i = 0; i < catalogue_.Count(); ++i) {
         const std::int32_t id = catalogue_.ItemAt(i)->id;
-        if (TItemManager::HasBaselines(id)) {
+        if (TItemCatalogue::Current().HasBaselines(id)) {
             ClearBaselineView(id);
         }
     }
     for (int i = 0; i < catalogue_.Count(); ++i) {
         const std::int32_t id = catalogue_.ItemAt(i)->id;
-        if (TItemManager::HasBaselines(id)) {
+        if (TItemCatalogue::Current().HasBaselines(id)) {
             ListBaselines(id);
         }
     }
@@ -876,7 +880,7 @@ std::vector<std::string> TMainModel::BaselineSelector(std::int32_t id, int& sele
     std::vector<std::string> captions;
     selected = -1;
     const TItemViewState* view = View(id);
-    if (view == nullptr || !TItemManager::HasBaselines(id)) {
+    if (view == nullptr || !TItemCatalogue::Current().HasBaselines(id)) {
         return captions;
     }
     const std::string_view loaded = TTextUtilities::Trim(view->baselineTime);
@@ -928,7 +932,8 @@ void TMainModel::AddReportLine(const std::string& label, const std::string& text
 bool TMainModel::CheckSharedDllFiles(std::int32_t id) {
     TDataTable* table = CurrentTable(id);
     IFileSystem* files = Services().fileSystem;
-    if (id != idSharedDlls || table == nullptr || files == nullptr) {
+    const TItemDescriptor* kind = TItemCatalogue::Current().FindById(id);
+    if (kind == nullptr || !kind->checksMissingFiles || table == nullptr || files == nullptr) {
         return true;
     }
     int missing = 0;
