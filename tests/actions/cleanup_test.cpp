@@ -1,4 +1,5 @@
 #include "../app/model_fixture.h"
+#include "../support/item_ids.h"
 #include "actions/cleanup.h"
 #include "actions/misc_utilities.h"
 #include "base/message_dialog.h"

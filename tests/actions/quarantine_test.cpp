@@ -1,4 +1,5 @@
 #include "../app/model_fixture.h"
+#include "../support/item_ids.h"
 #include "actions/quarantine.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/fake/fake_process_list.h"

@@ -10,6 +10,7 @@
 #include "platform/fake/fake_system_facts.h"
 
 #include "../platform/registry_test_support.h"
+#include "items/item_catalogue.h"
 
 #include <deque>
 #include <functional>
@@ -79,7 +80,7 @@ protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
         registry = std::make_unique<TFakeRegistry>();
-        catalogue = TItemManager::CreateWithGeneralItems();
+        catalogue = TItemCatalogue::Current().CreateItems();
         options.folders.ResetToDefaults(dir_ / "data", dir_ / "program");
         log = std::make_unique<TApplicationLog>("Driftscope", dir_);
         Install();

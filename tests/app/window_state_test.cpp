@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/window_state.h"
 
 #include "app/wizard_runs.h"

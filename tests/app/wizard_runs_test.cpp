@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/main_model.h"
 #include "app/wizard_runs.h"
 #include "base/progress.h"

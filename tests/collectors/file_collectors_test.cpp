@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/main_model.h"
 #include "base/file_utilities.h"
 #include "base/progress.h"
@@ -35,7 +36,7 @@ protected:
     }
     std::vector<std::string> Names() { return Rows(table, {"name"}); }
 
-    TdmMain folder;
+    TdmMain folder{TItemCatalogue::Standard().Tables()};
     TDataTable table{"cdsFolder"};
 };
 

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "collector_test_support.h"
 #include "collectors/process_collectors.h"
 #include "collectors/service_list.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "collector_test_support.h"
 #include "collectors/system_information.h"
 #include "icons/icon_manager.h"

@@ -1,4 +1,5 @@
 #include "../app/model_fixture.h"
+#include "../support/item_ids.h"
 #include "../support/zip_reader.h"
 #include "app/custom_items.h"
 #include "app/report_runs.h"
