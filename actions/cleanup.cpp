@@ -9,6 +9,7 @@
 #include "base/options.h"
 #include "base/progress.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -377,8 +378,12 @@ std::vector<int> TCleanup::SelectNonexistent(TDataTable* table, std::int32_t ite
         if (table == nullptr || table->IsEmpty()) {
             return rows;
         }
-        const bool mru = itemId == idMostRecentlyUsed;
-        if (!mru &&
+        const TItemDescriptor* item = TItemCatalogue::Current().FindById(itemId);
+        if (item == nullptr || !item->nonexistent.offered) {
+            return rows;
+        }
+        const TNonexistentCheck& check = item->nonexistent;
+        if (!check.beforeRefresh &&
             (Services().catalogue == nullptr || !Services().catalogue->IsCurrentLoaded(itemId))) {
             return rows;
         }
@@ -390,21 +395,15 @@ std::vector<int> TCleanup::SelectNonexistent(TDataTable* table, std::int32_t ite
                 continue;
             }
             rows.push_back(position);
-            list += "\r\n" + (mru ? table->AsString("type") + " - " : std::string()) +
+            list += "\r\n" + (check.listsType ? table->AsString("type") + " - " : std::string()) +
                     table->AsString("file");
         }
         table->GotoBookmark(current);
         const std::string count = std::to_string(rows.size());
         if (rows.empty()) {
-            Tell(mru ? "All MRU registry entries reference files that exist."
-                     : "All shared dll registry entries reference files that exist.",
-                 TMsgKind::Information);
+            Tell(check.allExist, TMsgKind::Information);
         } else {
-            Tell(Fill(mru ? "%s MRU registry entries reference files that do not exist:"
-                          : "%s shared dll registry entries reference file(s) that do not exist.",
-                      {count}) +
-                     "\r\n" + list,
-                 TMsgKind::Information);
+            Tell(Fill(check.someMissing, {count}) + "\r\n" + list, TMsgKind::Information);
         }
     } catch (...) {
         TExceptionHandler::HandleCurrent();

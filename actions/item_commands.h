@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/item_descriptor.h"
 #include "model/data_table.h"
 #include "model/item.h"
 
@@ -8,27 +9,10 @@
 
 namespace driftscope {
 
-// The grids of the System Information view; the one with the focus decides the targets.
-enum class TInfoGrid { Information = 0, SpecialFolders = 1, DriveSummary = 2 };
-
-// What a view command acts on: the shown item (on the report page the compared item) and
-// the target grid's table, whose current row is the selected row.
-struct TCommandTarget {
-    const TItem* item = nullptr;
-    const TDataTable* table = nullptr;
-    TInfoGrid infoGrid = TInfoGrid::Information;
-};
-
 // The option bars of a view: the current data's (System Information: the system information
 // grid's), the baseline data's, the two lower System Information grids', and the report
 // page's header and footer bars.
 enum class TOptionBar { Current, Baseline, SpecialFolders, DriveSummary, Report };
-
-// Properties shows a file's properties, or opens a folder with Explore instead.
-struct TPropertiesTarget {
-    std::string path;
-    bool exploreInstead = false;
-};
 
 // The targets the shared view commands take from the selected row; empty texts where the
 // command has nothing to act on (it then does nothing).
@@ -78,12 +62,6 @@ public:
     static std::string NotAvailableText(const std::string& tool, const std::string& system);
     // The text after the last path separator ("\" or "/").
     static std::string FileNamePart(const std::string& path);
-
-    static constexpr const char* kShellServiceObjectsKey =
-        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
-        "ShellServiceObjectDelayLoad";
-    static constexpr const char* kSharedDllsKey =
-        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 };
 
 } // namespace driftscope

@@ -6,6 +6,7 @@
 #include "base/message_dialog.h"
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
@@ -135,7 +136,8 @@ bool SaveAndRemoveRegistration(std::int32_t itemId, const std::string& classId,
         removal.push_back({TRegChange::Op::DeleteKey, root, path, {}});
     };
     saveKey(TRootKey::ClassesRoot, "CLSID\\" + classId);
-    if (itemId == idBrowserToolbars) {
+    const TItemDescriptor* item = TItemCatalogue::Current().FindById(itemId);
+    if (item != nullptr && item->quarantinesToolbarEntry) {
         const auto value =
             registry.ReadValue(TRootKey::LocalMachine, TQuarantine::kToolbarKey, classId);
         if (value.Ok()) {

@@ -7,6 +7,7 @@
 #include "base/options.h"
 #include "base/progress.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
@@ -329,7 +330,7 @@ void TBaselineStore::ClearBaselineView(std::int32_t id) {
 
 int TBaselineStore::BaselineCount(std::int32_t id) {
     const TItemViewState* view = pages_.View(id);
-    return TItemManager::HasBaselines(id) && view != nullptr
+    return TItemCatalogue::Current().HasBaselines(id) && view != nullptr
                ? static_cast<int>(view->baselines.size())
                : 0;
 }
@@ -385,7 +386,7 @@ bool TBaselineStore::DeleteAllBaselines(TProgress* progress) {
     std::string listing;
     for (int i = 0; i < pages_.Catalogue().Count(); ++i) {
         const TItem* item = pages_.Catalogue().ItemAt(i);
-        if (!TItemManager::HasBaselines(item->id)) {
+        if (!TItemCatalogue::Current().HasBaselines(item->id)) {
             continue;
         }
         if (item->isCustom && (i == 0 || !pages_.Catalogue().ItemAt(i - 1)->isCustom)) {
@@ -421,7 +422,7 @@ bool TBaselineStore::DeleteAllBaselines(TProgress* progress) {
             break;
         }
         const TItem* item = pages_.Catalogue().ItemAt(i);
-        if (TItemManager::HasBaselines(item->id) && pages_.View(item->id) != nullptr) {
+        if (TItemCatalogue::Current().HasBaselines(item->id) && pages_.View(item->id) != nullptr) {
             if (row != nullptr) {
                 row->SetText("Deleting baselines for " + item->name + "...");
             }
@@ -439,13 +440,13 @@ void TBaselineStore::ReloadAllBaselines() {
     LogRecord("Start: reloading baselines");
     for (int i = 0; i < pages_.Catalogue().Count(); ++i) {
         const std::int32_t id = pages_.Catalogue().ItemAt(i)->id;
-        if (TItemManager::HasBaselines(id)) {
+        if (TItemCatalogue::Current().HasBaselines(id)) {
             ClearBaselineView(id);
         }
     }
     for (int i = 0; i < pages_.Catalogue().Count(); ++i) {
         const std::int32_t id = pages_.Catalogue().ItemAt(i)->id;
-        if (TItemManager::HasBaselines(id)) {
+        if (TItemCatalogue::Current().HasBaselines(id)) {
             ListBaselines(id);
         }
     }
@@ -456,7 +457,7 @@ std::vector<std::string> TBaselineStore::BaselineSelector(std::int32_t id, int& 
     std::vector<std::string> captions;
     selected = -1;
     const TItemViewState* view = pages_.View(id);
-    if (view == nullptr || !TItemManager::HasBaselines(id)) {
+    if (view == nullptr || !TItemCatalogue::Current().HasBaselines(id)) {
         return captions;
     }
     const std::string_view loaded = TTextUtilities::Trim(view->baselineTime);

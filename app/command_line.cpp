@@ -6,6 +6,7 @@
 #include "base/exception_handler.h"
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "platform/file_system.h"
 #include "reports/excel_utilities.h"
 #include "values/text_utilities.h"
@@ -27,7 +28,7 @@ bool Targets(TMainModel& model, const std::string& argument, int number,
         }
         ids.push_back(item->id);
     } else if (number != 0) {
-        if (catalogue.FindById(number) == nullptr && number != idReport) {
+        if (catalogue.FindById(number) == nullptr && !TItemCatalogue::Current().IsReport(number)) {
             return false;
         }
         ids.push_back(number);
@@ -137,7 +138,7 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
                 continue;
             }
             for (const std::int32_t id : ids) {
-                if (!TItemManager::HasBaselines(id)) {
+                if (!TItemCatalogue::Current().HasBaselines(id)) {
                     continue;
                 }
                 if (letter == 'b' || letter == 'B') {

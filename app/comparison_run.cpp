@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "compare/comparison.h"
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
@@ -82,7 +83,8 @@ void TComparisonRun::AddReportLine(const std::string& label, const std::string& 
 bool TComparisonRun::CheckSharedDllFiles(std::int32_t id) {
     TDataTable* table = pages_.CurrentTable(id);
     IFileSystem* files = Services().fileSystem;
-    if (id != idSharedDlls || table == nullptr || files == nullptr) {
+    const TItemDescriptor* kind = TItemCatalogue::Current().FindById(id);
+    if (kind == nullptr || !kind->checksMissingFiles || table == nullptr || files == nullptr) {
         return true;
     }
     int missing = 0;

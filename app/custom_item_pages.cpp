@@ -7,6 +7,7 @@
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/table_layouts.h"
 #include "values/text_utilities.h"
 
@@ -119,7 +120,7 @@ TItem* TCustomItemPages::FinishCreateCustomItem(const std::string& name, TProgre
     if (item == nullptr) {
         return nullptr;
     }
-    const int icon = TIconManager::ItemIconIndex(*item);
+    const int icon = TItemCatalogue::Current().IconOf(*item);
     customMenu_.push_back({item->name, item->id, icon});
     customToolbar_.push_back({item->name, item->id, icon});
     pages_.RefreshItem(item->id, progress);

@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/data_table.h"
 #include "platform/file_system.h"
 #include "platform/registry_key.h"
@@ -423,8 +424,7 @@ void TCustomItems::FillSummary(TDataTable& folders, TDataTable& registry, TDataT
                 if (key->ValueExists("values")) {
                     table->SetAsString("content", key->ReadBool("values") ? "values" : "keys");
                 }
-                table->SetAsInteger(table->FieldIndex("imageIndex"),
-                                    TIconManager::ItemIconIndex(idRun));
+                table->SetAsInteger(table->FieldIndex("imageIndex"), iiRegistry);
             } else {
                 copyText("file", "file");
                 table->SetAsInteger(table->FieldIndex("imageIndex"),

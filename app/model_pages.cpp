@@ -5,6 +5,7 @@
 #include "base/progress.h"
 #include "collectors/collector_table.h"
 #include "collectors/system_information.h"
+#include "items/item_catalogue.h"
 #include "model/table_layouts.h"
 #include "values/text_utilities.h"
 
@@ -12,9 +13,10 @@
 
 namespace driftscope {
 
-TModelPages::TModelPages(TItemManager& catalogue) : catalogue_(catalogue) {
+TModelPages::TModelPages(TItemManager& catalogue)
+    : catalogue_(catalogue), data_(TItemCatalogue::Current().Tables()) {
     // Pages in page order: the general items, then the comparison report.
-    for (std::int32_t page = 0; page <= idReport; ++page) {
+    for (std::int32_t page = 0; page <= TItemCatalogue::Current().ReportId(); ++page) {
         TItemViewState view;
         view.pageIndex = page;
         if (const TItem* item = catalogue_.FindById(page)) {
@@ -57,7 +59,8 @@ void TModelPages::RemovePage(std::int32_t id) {
 }
 
 void TModelPages::RefreshSystemInformation(TProgress* progress) {
-    TItemViewState& view = views_[idSystemInformation];
+    const std::int32_t id = TItemCatalogue::Current().IdOfPage(TPageKind::SystemInformation);
+    TItemViewState& view = views_[static_cast<std::size_t>(id)];
     view.currentTime.clear();
     try {
         TProgressAction* row = TProgress::AddRow(progress, "Loading System Information...", 3);
@@ -74,13 +77,13 @@ void TModelPages::RefreshSystemInformation(TProgress* progress) {
         load(data_.DiskDrivesSummary(), &TSystemInformation::LoadDriveSummary);
         const TDateTime now = TDateTimeUtilities::Now();
         view.currentTime = TimeText(now);
-        if (TItem* item = catalogue_.FindById(idSystemInformation)) {
+        if (TItem* item = catalogue_.FindById(id)) {
             item->currentTime = now;
         }
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
-    Notify([](IMainModelObserver& o) { o.ViewChanged(idSystemInformation); });
+    Notify([id](IMainModelObserver& o) { o.ViewChanged(id); });
 }
 
 bool TModelPages::RefreshItem(std::int32_t id, TProgress* progress) {
@@ -91,7 +94,8 @@ bool TModelPages::RefreshItem(std::int32_t id, TProgress* progress) {
     const TLogScope log("refreshing " + item->name);
     bool result = false;
     TDataTable* table = item->isCustom ? CurrentTable(id) : data_.CurrentTableOf(id);
-    if (id == idSystemInformation) {
+    const TItemDescriptor* kind = TItemCatalogue::Current().Of(item);
+    if (kind != nullptr && kind->page == TPageKind::SystemInformation) {
         RefreshSystemInformation(progress);
         result = true;
     } else if (table != nullptr) {
@@ -101,7 +105,7 @@ bool TModelPages::RefreshItem(std::int32_t id, TProgress* progress) {
         table->EmptyTable();
         // Views hear one change when the collection is done, not one per row.
         table->DisableControls();
-        const TCollector collector = TCollectorTable::Find(*item);
+        const TCollector collector = kind != nullptr ? kind->collector.Here() : nullptr;
         view.foldersNotRead.clear();
         const bool complete =
             collector != nullptr && collector(*item, *table, progress, view.foldersNotRead);
@@ -130,7 +134,7 @@ const std::vector<std::string>& TModelPages::FoldersNotRead(std::int32_t id) {
 }
 
 TDataTable* TModelPages::CurrentTable(std::int32_t id) {
-    if (id >= idFirstCustom) {
+    if (id >= TItemCatalogue::Current().FirstCustomId()) {
         const TItemViewState* view = View(id);
         return view != nullptr ? view->customCurrent.get() : nullptr;
     }
@@ -138,7 +142,7 @@ TDataTable* TModelPages::CurrentTable(std::int32_t id) {
 }
 
 TDataTable* TModelPages::BaselineTable(std::int32_t id) {
-    if (id >= idFirstCustom) {
+    if (id >= TItemCatalogue::Current().FirstCustomId()) {
         const TItemViewState* view = View(id);
         return view != nullptr ? view->customBaseline.get() : nullptr;
     }
@@ -148,7 +152,7 @@ TDataTable* TModelPages::BaselineTable(std::int32_t id) {
 void TModelPages::DefineItemTable(std::int32_t id, TDataTable& table) const {
     const TItem* item = catalogue_.FindById(id);
     if (item == nullptr || !item->isCustom) {
-        TdmMain::DefineItemTable(id, table);
+        data_.DefineItemTable(id, table);
     } else if (const auto* registry = dynamic_cast<const TCustomRegistryItem*>(item)) {
         TdmMain::DefineRegistryTable(table, registry->values);
     } else if (item->customKind == TCustomKind::Ini) {

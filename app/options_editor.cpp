@@ -6,6 +6,7 @@
 #include "base/message_dialog.h"
 #include "base/services.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "platform/registry_key.h"
 #include "reports/grid_layouts.h"
@@ -57,7 +58,7 @@ TOptionsValues TOptionsEditor::Load() {
     if (const TItemManager* catalogue = Services().catalogue) {
         for (int i = 0; i < catalogue->Count(); ++i) {
             const TItem& item = *catalogue->ItemAt(i);
-            TStartupEntry entry{item.id, item.name, TIconManager::ItemIconIndex(item), true};
+            TStartupEntry entry{item.id, item.name, TItemCatalogue::Current().IconOf(item), true};
             if (item.isCustom) {
                 entry.checked = StartupChoice(TCustomItems::DefinitionPath(item.name), "startup");
                 v.customItems.push_back(std::move(entry));

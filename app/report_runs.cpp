@@ -11,6 +11,7 @@
 #include "base/progress.h"
 #include "base/services.h"
 #include "base/system_locations.h"
+#include "items/item_catalogue.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "reports/excel_utilities.h"
@@ -176,10 +177,11 @@ std::string TReportRuns::ExportName(TMainModel& model, std::int32_t id,
     if (id == -1) {
         return "Custom Items Summary";
     }
-    if (id == idReport) {
+    const TItemCatalogue& items = TItemCatalogue::Current();
+    if (items.IsReport(id)) {
         return kReportTitle;
     }
-    if (id >= 0 && id < kGeneralItemCount) {
+    if (id >= 0 && id < items.ReportId()) {
         return model.Catalogue().NameOfId(id);
     }
     return FirstHeaderLine(headers, "Export");
@@ -211,7 +213,8 @@ void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector
     headers.clear();
     grids.clear();
     TdmMain& data = model.Data();
-    if (id == idReport) {
+    const TPageKind page = TItemCatalogue::Current().PageOf(id);
+    if (page == TPageKind::Report) {
         const TReportState& report = model.Report();
         // The report's name/value pairs, one line each, the texts joined by a blank (the
         // writers quote a line as a whole where their format needs it).
@@ -247,7 +250,7 @@ void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector
         return;
     }
     TItemViewState* view = model.View(id);
-    if (id == idSystemInformation) {
+    if (page == TPageKind::SystemInformation) {
         headers = {
             {"System Information", Filled("As of: %s", view != nullptr ? view->currentTime : "")},
             {"General"},
@@ -278,7 +281,7 @@ void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector
     headers.push_back(std::move(currentHeader));
     grids.emplace_back(current, "dbGridCurrent", 0);
     TDataTable* baseline = model.BaselineTable(id);
-    if (TItemManager::HasBaselines(id) && item->baselineLoaded && baseline != nullptr) {
+    if (TItemCatalogue::Current().HasBaselines(id) && item->baselineLoaded && baseline != nullptr) {
         TLines baselineHeader = top;
         baselineHeader.insert(
             baselineHeader.end(),
@@ -293,7 +296,7 @@ bool TReportRuns::WriteExportSet(TMainModel& model, std::int32_t id, int format,
                                  TProgress* progress, bool includeBaseline, bool includeCurrent,
                                  bool append, std::vector<TGridView> grids,
                                  std::vector<TLines> headers, const std::string& fileName) {
-    if (TItemManager::HasBaselines(id)) {
+    if (TItemCatalogue::Current().HasBaselines(id)) {
         const TItem* item = model.Catalogue().FindById(id);
         if (!includeBaseline && item != nullptr && item->baselineLoaded && grids.size() > 1) {
             grids.pop_back();
@@ -322,15 +325,16 @@ bool TReportRuns::ExportComparisonReport(TMainModel& model, int format, const st
                                          bool append) {
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
-    BuildExportSet(model, idReport, headers, grids);
-    return WriteExportSet(model, idReport, format, nullptr, true, true, append, std::move(grids),
+    const std::int32_t report = TItemCatalogue::Current().ReportId();
+    BuildExportSet(model, report, headers, grids);
+    return WriteExportSet(model, report, format, nullptr, true, true, append, std::move(grids),
                           std::move(headers), fileName);
 }
 
 std::string TReportRuns::ExportWizardFileName(TMainModel& model, std::int32_t id, int format) {
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
-    if (id >= kGeneralItemCount) {
+    if (id >= TItemCatalogue::Current().ReportId()) {
         BuildExportSet(model, id, headers, grids);
     }
     return ReportsFolder() + ExportName(model, id, headers) + FileExtension(format);
@@ -372,7 +376,8 @@ TWizardResult TReportRuns::FinishExportWizard(TMainModel& model,
         }
         LogRecord("Start: " + action);
         TItem* item = model.Catalogue().FindById(choices.item);
-        if (item != nullptr && !item->currentLoaded && choices.item != idReport) {
+        if (item != nullptr && !item->currentLoaded &&
+            !TItemCatalogue::Current().IsReport(choices.item)) {
             model.RefreshItem(choices.item, progress);
         }
         std::vector<TLines> headers;
@@ -583,13 +588,14 @@ void TReportRuns::CopyViewText(TMainModel& model, std::int32_t id, TLines& out, 
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
     BuildExportSet(model, id, headers, grids);
+    const TPageKind page = TItemCatalogue::Current().PageOf(id);
     const std::string name =
-        id == idReport ? std::string(kReportTitle) : model.Catalogue().NameOfId(id);
+        page == TPageKind::Report ? std::string(kReportTitle) : model.Catalogue().NameOfId(id);
     const std::string action = "copying view: " + name;
     try {
         LogRecord("Start: " + action);
         const char delimiter = TTextWriter::OutputDelimiter("Unable to copy " + name);
-        if (id == idReport) {
+        if (page == TPageKind::Report) {
             TdmMain& data = model.Data();
             const TReportState& report = model.Report();
             out.emplace_back(kReportTitle);
@@ -604,7 +610,7 @@ void TReportRuns::CopyViewText(TMainModel& model, std::int32_t id, TLines& out, 
             out.insert(out.end(), 3, std::string());
             out.push_back("Items Modified Since Baseline " + report.modifiedCount);
             TTextWriter::WriteGridText(out, grids[2], nullptr, nullptr, delimiter, true);
-        } else if (id == idSystemInformation) {
+        } else if (page == TPageKind::SystemInformation) {
             out.insert(out.end(), headers[0].begin(), headers[0].end());
             for (std::size_t g = 0; g < grids.size(); ++g) {
                 out.insert(out.end(), 3, std::string());

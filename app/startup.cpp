@@ -7,6 +7,7 @@
 #include "base/exception_handler.h"
 #include "base/message_dialog.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "platform/process_info.h"
 #include "platform/user_folders.h"
 
@@ -23,7 +24,7 @@ TStartup::TStartup(int argc, char** argv, TInterfaceFactory interactiveInterface
         TApplicationLog::TitleFromProgramFile(program.empty() ? kProductName : program),
         TApplicationLog::DefaultFolder(), &TExceptionHandler::HandleCurrent);
     options_.folders.ResetToDefaults(TUserFolders::DataFolder(), program.parent_path());
-    catalogue_ = TItemManager::CreateWithGeneralItems();
+    catalogue_ = TItemCatalogue::Current().CreateItems();
 }
 
 TStartup::~TStartup() = default;
@@ -105,7 +106,7 @@ std::optional<int> TStartup::Begin() {
     // are built with theirs.
     for (int i = 0; i < catalogue_->Count(); ++i) {
         const std::int32_t id = catalogue_->ItemAt(i)->id;
-        if (TItemManager::HasBaselines(id)) {
+        if (TItemCatalogue::Current().HasBaselines(id)) {
             model_->ListBaselines(id);
         }
     }
@@ -145,13 +146,13 @@ void TStartup::LoadStartupItems() {
             const TItem& item = *catalogue_->ItemAt(i);
             const std::int32_t id = item.id;
             if (splash_) {
-                splash_->ShowItem(TIconManager::ItemIconIndex(item));
+                splash_->ShowItem(TItemCatalogue::Current().IconOf(item));
                 splash_->SetText(item.isCustom ? "Loading Custom Item '" + item.name + "'..."
                                                : "Loading " + item.name + "...");
             }
             if (item.loadAtStartup) {
                 model_->RefreshItem(id, progress);
-                if (TItemManager::HasBaselines(id) && options_.loadBaselinesOnStartup) {
+                if (TItemCatalogue::Current().HasBaselines(id) && options_.loadBaselinesOnStartup) {
                     if (const TBaselineNode* latest = model_->LatestBaselineNode(id)) {
                         // The node is copied: loading may list the item's baselines anew.
                         const TBaselineNode node = *latest;

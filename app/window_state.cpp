@@ -1,5 +1,6 @@
 #include "app/window_state.h"
 
+#include "items/item_catalogue.h"
 #include "model/help_topics.h"
 #include "values/text_utilities.h"
 
@@ -16,7 +17,7 @@ TCommandStates TWindowState::CommandStates(TMainModel& model, std::int32_t id,
     if (item == nullptr) {
         return states;
     }
-    const bool baselines = TItemManager::HasBaselines(id);
+    const bool baselines = TItemCatalogue::Current().HasBaselines(id);
     states.createBaseline = baselines && item->currentLoaded;
     states.deleteBaseline = item->baselineLoaded;
     states.emailBaseline = item->baselineLoaded;
@@ -36,8 +37,9 @@ std::string TWindowState::ViewPanelText(TMainModel& model, std::int32_t id) {
 }
 
 std::string TWindowState::BaselinesPanelText(TMainModel& model, std::int32_t id) {
-    const std::string count =
-        TItemManager::HasBaselines(id) ? std::to_string(model.BaselineCount(id)) : "n/a";
+    const std::string count = TItemCatalogue::Current().HasBaselines(id)
+                                  ? std::to_string(model.BaselineCount(id))
+                                  : "n/a";
     return " Baseline(s): " + count;
 }
 
@@ -45,15 +47,17 @@ std::string TWindowState::MemoryPanelText(std::int64_t kilobytes) {
     return " Memory Usage (KB): " + std::to_string(kilobytes);
 }
 
+bool TWindowState::ActsOnCustomTree(std::int32_t shownPage) {
+    return shownPage >= TItemCatalogue::Current().ReportId();
+}
+
 std::string TWindowState::HelpTopic(TMainModel& model, std::int32_t shownPage) {
-    if (shownPage == idReport) {
-        return THelpTopics::kComparingBaselines;
+    const TItemCatalogue& items = TItemCatalogue::Current();
+    if (items.IsReport(shownPage)) {
+        return items.FindById(shownPage)->helpTopic;
     }
-    const TItem* item = model.Catalogue().FindById(shownPage);
-    if (item == nullptr) {
-        return THelpTopics::kHome;
-    }
-    return item->isCustom ? THelpTopics::kCustomItems : item->helpTopic;
+    const TItemDescriptor* item = items.Of(model.Catalogue().FindById(shownPage));
+    return item != nullptr ? item->helpTopic : THelpTopics::kHome;
 }
 
 bool TWindowState::IsLoadedBaseline(TMainModel& model, std::int32_t id,
@@ -64,10 +68,11 @@ bool TWindowState::IsLoadedBaseline(TMainModel& model, std::int32_t id,
 }
 
 TNodeKind TWindowState::NodeKind(std::int32_t id) {
-    if (id >= idFirstCustom) {
+    if (id >= TItemCatalogue::Current().FirstCustomId()) {
         return TNodeKind::CustomItem;
     }
-    return TItemManager::HasBaselines(id) ? TNodeKind::BaselineItem : TNodeKind::NonBaselineItem;
+    return TItemCatalogue::Current().HasBaselines(id) ? TNodeKind::BaselineItem
+                                                      : TNodeKind::NonBaselineItem;
 }
 
 TNodeLook TWindowState::NodeLook(const TTheme& theme, TNodeKind kind, bool baselineNode,

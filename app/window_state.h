@@ -49,7 +49,7 @@ public:
     static std::string BaselinesPanelText(TMainModel& model, std::int32_t id);
     static std::string MemoryPanelText(std::int64_t kilobytes);
     // Expand All and Collapse All act on the Custom tree above the general pages.
-    static bool ActsOnCustomTree(std::int32_t shownPage) { return shownPage > idMostRecentlyUsed; }
+    static bool ActsOnCustomTree(std::int32_t shownPage);
     static std::string HelpTopic(TMainModel& model, std::int32_t shownPage);
     // The baseline now loaded: its caption equals the trimmed baseline time text.
     static bool IsLoadedBaseline(TMainModel& model, std::int32_t id, const std::string& caption);

@@ -6,6 +6,7 @@
 #include "base/progress.h"
 #include "base/services.h"
 #include "base/user_interface.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "values/text_utilities.h"
 
@@ -28,7 +29,7 @@ void LetEventsRun() {
 
 bool Listed(TWizardKind kind, std::int32_t id) {
     return (kind != TWizardKind::Baseline && kind != TWizardKind::Comparison) ||
-           TItemManager::HasBaselines(id);
+           TItemCatalogue::Current().HasBaselines(id);
 }
 
 } // namespace
@@ -98,7 +99,8 @@ std::vector<std::string> TWizardRuns::MarkItemsForOffer(TMainModel& model, TDate
     std::vector<std::string> names;
     for (int i = 0; i < catalogue.Count(); ++i) {
         TItem* item = catalogue.ItemAt(i);
-        if (TItemManager::HasBaselines(item->id) && NeedsBaseline(model, item->id, now, days)) {
+        if (TItemCatalogue::Current().HasBaselines(item->id) &&
+            NeedsBaseline(model, item->id, now, days)) {
             item->selected = true;
             names.push_back(item->name);
         }
@@ -127,7 +129,7 @@ bool TWizardRuns::CreateBaselines(TMainModel& model, TProgress* progress) {
                 return false;
             }
             TItem* item = catalogue.ItemAt(i);
-            if (item->selected && TItemManager::HasBaselines(item->id)) {
+            if (item->selected && TItemCatalogue::Current().HasBaselines(item->id)) {
                 all = model.CreateBaseline(item->id, progress) && all;
             }
         }

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "ui/application/user_interface.h"
 #include "ui/dialogs/progress_window.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         TComparisonChoices choices;
         for (int i = 0; i < catalogue.Count(); ++i) {
             const TItem& item = *catalogue.ItemAt(i);
-            if (TItemManager::HasBaselines(item.id)) {
+            if (TItemCatalogue::Current().HasBaselines(item.id)) {
                 model.CreateBaseline(item.id, nullptr);
                 choices.items.push_back(item.id);
             }

@@ -1,6 +1,7 @@
 // Comparison of two Modules tables that differ in 1% of their rows (a third added, a third
 // removed, a third modified), and a baseline's save-and-load round.
 #include "compare/comparison.h"
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
 
@@ -23,8 +24,8 @@ struct TPair {
 // The baseline is the table as built; the current table has every hundredth row changed.
 TPair MakePair(int rows) {
     TPair p;
-    TdmMain::DefineItemTable(idModules, *p.current);
-    TdmMain::DefineItemTable(idModules, *p.baseline);
+    TItemCatalogue::Standard().DefineTable("Modules", *p.current);
+    TItemCatalogue::Standard().DefineTable("Modules", *p.baseline);
     bench::FillModules(*p.baseline, rows);
     bench::FillModules(*p.current, rows, 100);
     // Collections and loaded baselines are in their order before they are compared.
@@ -53,7 +54,7 @@ void BM_Compare(benchmark::State& state) {
         TDataTable removed("cdsRemoved");
         TDataTable modified("cdsModified");
         for (TDataTable* t : {&added, &removed, &modified}) {
-            TdmMain::DefineItemTable(idModules, *t);
+            TItemCatalogue::Standard().DefineTable("Modules", *t);
         }
         // Peak memory of the comparison itself: the peak is reset, then read afterwards.
         std::ofstream("/proc/self/clear_refs") << "5";
@@ -75,7 +76,7 @@ BENCHMARK(BM_Compare)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecon
 
 void BM_CreateAndLoadBaseline(benchmark::State& state) {
     TDataTable table("cdsModules");
-    TdmMain::DefineItemTable(idModules, table);
+    TItemCatalogue::Standard().DefineTable("Modules", table);
     bench::FillModules(table, 1'000'000);
     const auto path = std::filesystem::temp_directory_path() / "driftscope_bench_Modules_1.xml";
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 // Throughput of the data packet writer and reader and the cost of one hashed locate, on a
 // Modules table of a million rows.
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
 
@@ -18,7 +19,7 @@ constexpr int kRows = 1'000'000;
 TDataTable& SharedModules() {
     static TDataTable table = [] {
         TDataTable t("cdsModules");
-        TdmMain::DefineItemTable(idModules, t);
+        TItemCatalogue::Standard().DefineTable("Modules", t);
         bench::FillModules(t, kRows);
         return t;
     }();

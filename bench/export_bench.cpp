@@ -2,6 +2,7 @@
 // text, HTML with icons and a workbook, against saving the same rows as data packets.
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
 #include "reports/excel_writer.h"
@@ -31,7 +32,7 @@ TReport& Report() {
     static TReport r = [] {
         TReport t;
         for (TDataTable* table : {t.added.get(), t.removed.get(), t.modified.get()}) {
-            TdmMain::DefineItemTable(idModules, *table);
+            TItemCatalogue::Standard().DefineTable("Modules", *table);
         }
         bench::FillModules(*t.added, 50000);
         bench::FillModules(*t.removed, 25000);

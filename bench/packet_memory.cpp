@@ -1,5 +1,6 @@
 // Peak memory of loading a data packet against the size of the loaded table.
 // Usage: packet_memory <file>   (writes a million-row Modules packet first when missing)
+#include "items/item_catalogue.h"
 #include "model/data_packet.h"
 #include "modules_table.h"
 
@@ -35,14 +36,14 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(path)) {
         // Written in a child-free way: build, save and exit, so the load runs in a fresh process.
         TDataTable table("cdsModules");
-        TdmMain::DefineItemTable(idModules, table);
+        TItemCatalogue::Standard().DefineTable("Modules", table);
         bench::FillModules(table, 1'000'000);
         TDataPacket::SaveToFile(table, path);
         std::printf("wrote %s; run again to measure\n", path.string().c_str());
         return 0;
     }
     TDataTable table("cdsBaselineModules");
-    TdmMain::DefineItemTable(idModules, table);
+    TItemCatalogue::Standard().DefineTable("Modules", table);
     const long before = StatusKb("VmRSS:");
     TDataPacket::LoadFromFile(table, path);
     const long after = StatusKb("VmRSS:");

@@ -6,6 +6,7 @@
 #include "base/application_log.h"
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "modules_table.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     TCountingFiles files(CreateSystemFileSystem());
     TApplicationOptions options;
     options.folders.baselines = (dir / "baselines").string();
-    auto catalogue = TItemManager::CreateWithGeneralItems();
+    auto catalogue = TItemCatalogue::Current().CreateItems();
     TApplicationLog log("Driftscope", dir);
     TServices services;
     services.options = &options;
@@ -91,8 +92,9 @@ int main(int argc, char** argv) {
     services.catalogue = catalogue.get();
     const TServicesScope scope(services);
     TMainModel model(*catalogue);
+    const std::int32_t modules = TItemCatalogue::Standard().IdOf("Modules");
     // The current data counts as collected (and empty): the page shows the baseline.
-    catalogue->FindById(idModules)->currentLoaded = true;
+    catalogue->FindById(modules)->currentLoaded = true;
 
     TfrmMain window(model);
     window.resize(1180, 760);
@@ -101,17 +103,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
     }
-    window.SelectItemNode(idProcesses);
+    window.SelectItemNode(TItemCatalogue::Standard().IdOf("Processes"));
     QApplication::processEvents();
 
-    TDataTable& baseline = *model.BaselineTable(idModules);
+    TDataTable& baseline = *model.BaselineTable(modules);
     baseline.Open();
     // The table's own memory is measured with no view attached.
-    TDataGrid* grid = window.BaselineGridOf(idModules);
+    TDataGrid* grid = window.BaselineGridOf(modules);
     grid->SetTable(nullptr);
     const long beforeTable = RssKb();
     bench::FillModules(baseline, 1'000'000);
-    catalogue->FindById(idModules)->baselineLoaded = true;
+    catalogue->FindById(modules)->baselineLoaded = true;
     QApplication::processEvents();
     // A load leaves the table in its order; the sort is the load's cost, not the view's.
     auto start = std::chrono::steady_clock::now();
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
     const long beforeView = RssKb();
     start = std::chrono::steady_clock::now();
     grid->SetTable(&baseline);
-    window.SelectItemNode(idModules);
+    window.SelectItemNode(modules);
     const double selected = MillisecondsSince(start);
     grid->repaint(); // the first screen of rows, painted now
     const double shown = MillisecondsSince(start);

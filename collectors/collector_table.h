@@ -15,11 +15,30 @@ class TProgress;
 using TCollector = bool (*)(const TItem& item, TDataTable& table, TProgress* progress,
                             std::vector<std::string>& notRead);
 
-// Which collector fills which item: general items by id, custom items by their kind.
-class TCollectorTable {
+// Collectors in the common form, for the item descriptors to name.
+class TCollectors {
 public:
-    // None for items that are not collected this way (System Information, the report).
-    static TCollector Find(const TItem& item);
+    // A general item's collector takes only its table and progress.
+    template <bool (*Load)(TDataTable&, TProgress*)>
+    static bool General(const TItem&, TDataTable& table, TProgress* progress,
+                        std::vector<std::string>&) {
+        return Load(table, progress);
+    }
+
+    // A general item that reads folders also names those it could not read.
+    template <bool (*Load)(TDataTable&, TProgress*, std::vector<std::string>*)>
+    static bool Folders(const TItem&, TDataTable& table, TProgress* progress,
+                        std::vector<std::string>& notRead) {
+        return Load(table, progress, &notRead);
+    }
+
+    // Custom items carry their definition in their own class.
+    static bool CustomFolder(const TItem& item, TDataTable& table, TProgress* progress,
+                             std::vector<std::string>& notRead);
+    static bool CustomRegistry(const TItem& item, TDataTable& table, TProgress* progress,
+                               std::vector<std::string>& notRead);
+    static bool CustomIni(const TItem& item, TDataTable& table, TProgress* progress,
+                          std::vector<std::string>& notRead);
 };
 
 } // namespace driftscope

@@ -268,7 +268,7 @@ bool TFileCollectors::LoadStartup(TDataTable& table, TProgress* progress) {
     return TCollection::Run(name, progress, [&](TCollection& collection) {
         TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...", 2);
         const bool icons = Services().IconsEnabled();
-        const int icon = icons ? TIconManager::ItemIconIndex(idStartup) : iiNone;
+        const int icon = icons ? TIconManager::StartupIconIndex() : iiNone;
         const int fIcon = table.FindField("imageIndex");
         const std::string common = TSystemLocations::CommonStartupFolder();
         const std::string user = TSystemLocations::UserName();
@@ -305,7 +305,7 @@ bool TFileCollectors::LoadScheduledTasks(TDataTable& table, TProgress* progress)
         TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
                                                  static_cast<int>(listing.value.size()));
         const bool icons = Services().IconsEnabled();
-        const int icon = icons ? TIconManager::ItemIconIndex(idScheduledTasks) : iiNone;
+        const int icon = icons ? TIconManager::ScheduledTasksIconIndex() : iiNone;
         const int fIcon = table.FindField("imageIndex");
         for (const TFileEntry& entry : listing.value) {
             if (collection.Cancelled()) {
@@ -355,7 +355,7 @@ bool TFileCollectors::LoadHostsFile(TDataTable& table, TProgress* progress) {
         TProgressAction* row =
             TProgress::AddRow(progress, "Loading " + name + "...", static_cast<int>(lines.size()));
         // The Hosts File rows carry their icon whether or not icons are on.
-        const int icon = TIconManager::ItemIconIndex(idHostsFile);
+        const int icon = TIconManager::HostsFileIconIndex();
         const int fIcon = table.FindField("imageIndex");
         for (const std::string& line : lines) {
             if (collection.Cancelled()) {

@@ -135,7 +135,7 @@ bool TProcessCollectors::LoadServices(TDataTable& table, TProgress* progress) {
             table.SetAsString("state", TServiceList::StateText(item));
             if (icons && fIcon >= 0) {
                 const std::string file = TServiceList::IconFileOf(item.ImagePath(), windows);
-                table.SetAsInteger(fIcon, file.empty() ? TIconManager::ItemIconIndex(idServices)
+                table.SetAsInteger(fIcon, file.empty() ? static_cast<int>(iiServices)
                                                        : TIconManager::FileIconIndex(file));
             }
             table.Post();

@@ -127,7 +127,7 @@ bool TRegistryCollectors::LoadRegistryKeyContents(TRootKey rootKey, const std::s
                                                   bool includeSubkeys) {
     return TCollection::Run({}, progress, [&](TCollection& collection) {
         ReadKey(collection, rootKey, keyText, progressRow, table, listValues, includeSubkeys,
-                Services().IconsEnabled() ? TIconManager::ItemIconIndex(idRun) : iiNone);
+                Services().IconsEnabled() ? iiRegistry : iiNone);
     });
 }
 
@@ -288,7 +288,7 @@ bool TRegistryCollectors::LoadDownloadedProgramFiles(TDataTable& table, TProgres
             TProgressAction* row = TProgress::AddRow(progress, "Loading " + name + "...",
                                                      static_cast<int>(ids.size()));
             const int fIcon = table.FindField("imageIndex");
-            const int itemIcon = TIconManager::ItemIconIndex(idDownloadedProgramFiles);
+            const int itemIcon = static_cast<int>(iiBrowser);
             const auto text = [](const std::optional<TRegistryKey>& k, const char* value) {
                 return k && k->ValueExists(value) ? k->ReadString(value) : std::string();
             };

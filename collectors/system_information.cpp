@@ -163,7 +163,7 @@ bool TSystemInformation::LoadEnvironmentVariables(TDataTable& table, TProgress* 
     return TCollection::Run("Environment Variables", progress, [&](TCollection& collection) {
         const bool icons = Services().IconsEnabled();
         const int fIcon = table.FindField("imageIndex");
-        const int icon = TIconManager::ItemIconIndex(idEnvironmentVariables);
+        const int icon = static_cast<int>(iiEnvironment);
         for (const std::string& entry : Services().Facts().EnvironmentBlock()) {
             if (collection.Cancelled()) {
                 return;

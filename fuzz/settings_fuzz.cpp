@@ -9,6 +9,7 @@
 #include "base/services.h"
 #include "base/user_interface.h"
 #include "fuzz_input.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "model/table_layouts.h"
 #include "platform/fake/fake_file_system.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TApplicationOptions options;
     THeadlessUserInterface ui;
     TFakeFileSystem files;
-    const auto catalogue = TItemManager::CreateWithGeneralItems();
+    const auto catalogue = TItemCatalogue::Current().CreateItems();
     TServices services;
     services.options = &options;
     services.registry = &registry;

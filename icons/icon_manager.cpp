@@ -2,7 +2,6 @@
 
 #include "base/services.h"
 #include "base/system_locations.h"
-#include "model/item.h"
 #include "platform/file_paths.h"
 #include "platform/process_info.h"
 #include "values/glob_pattern.h"
@@ -76,67 +75,33 @@ int TIconManager::FileIconIndex(const std::string& path) {
     return entry.Ok() ? EntryIconIndex(entry.value) : iiNone;
 }
 
-int TIconManager::ItemIconIndex(std::int32_t id) {
-    switch (id) {
-    case idSystemInformation:
-        return iiSystem;
-    case idProcesses:
-        return iiProcesses;
-    case idServices:
-        return iiServices; // looked up every time on Windows; fixed here
-    case idModules:
-        return iiModules;
-    case idScheduledTasks:
-        return Cached(4, [] {
-            const std::string folder = TSystemLocations::ScheduledTasksFolder();
-            return folder.empty() ? static_cast<int>(iiScheduledTasks) : FileIconIndex(folder);
-        });
-    case idRun:
-    case idSoftware:
-    case idMostRecentlyUsed:
-        return iiRegistry;
-    case idStartup:
-        return Cached(6, [] {
-            const int icon = FileIconIndex(TSystemLocations::CommonStartupFolder());
-            return icon == iiNone ? static_cast<int>(iiStartup) : icon;
-        });
-    case idShellServiceObjects:
-        return iiSystem;
-    case idBrowserHelperObjects:
-    case idBrowserToolbars:
-    case idDownloadedProgramFiles:
-        return iiBrowser;
-    case idHostsFile:
-        return Cached(11, [] { return FileIconIndex(TSystemLocations::HostsFilePath()); });
-    case idProgramFiles:
-        return Cached(13, [] { return FileIconIndex(TSystemLocations::ProgramFilesFolder()); });
-    case idSharedDlls:
-        return iiLibrary;
-    case idEnvironmentVariables:
-        return iiEnvironment;
-    case idTemp:
-        return Cached(0, [] {
-            const int icon = FileIconIndex(TSystemLocations::TempFolder());
-            return icon == iiFolder ? static_cast<int>(iiTemp) : icon;
-        });
-    default:
-        return iiNone;
-    }
+int TIconManager::ScheduledTasksIconIndex() {
+    return Cached(4, [] {
+        const std::string folder = TSystemLocations::ScheduledTasksFolder();
+        return folder.empty() ? static_cast<int>(iiScheduledTasks) : FileIconIndex(folder);
+    });
 }
 
-int TIconManager::ItemIconIndex(const TItem& item) {
-    if (!item.isCustom) {
-        return ItemIconIndex(item.id);
-    }
-    switch (item.customKind) {
-    case TCustomKind::Folder:
-        return FileIconIndex(static_cast<const TCustomFolderItem&>(item).folder);
-    case TCustomKind::Registry:
-        return iiRegistry;
-    case TCustomKind::Ini:
-        return FileIconIndex(static_cast<const TCustomIniItem&>(item).file);
-    }
-    return iiNone;
+int TIconManager::StartupIconIndex() {
+    return Cached(6, [] {
+        const int icon = FileIconIndex(TSystemLocations::CommonStartupFolder());
+        return icon == iiNone ? static_cast<int>(iiStartup) : icon;
+    });
+}
+
+int TIconManager::HostsFileIconIndex() {
+    return Cached(11, [] { return FileIconIndex(TSystemLocations::HostsFilePath()); });
+}
+
+int TIconManager::ProgramFilesIconIndex() {
+    return Cached(13, [] { return FileIconIndex(TSystemLocations::ProgramFilesFolder()); });
+}
+
+int TIconManager::TempIconIndex() {
+    return Cached(0, [] {
+        const int icon = FileIconIndex(TSystemLocations::TempFolder());
+        return icon == iiFolder ? static_cast<int>(iiTemp) : icon;
+    });
 }
 
 int TIconManager::DriveIconIndex(const std::string& driveType) {

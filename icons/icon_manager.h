@@ -8,8 +8,6 @@
 
 namespace driftscope {
 
-class TItem;
-
 // The product's own small-icon list: 16 x 16 pictures, index 0 unused.
 enum TIconIndex : int {
     iiNone = -1,
@@ -53,9 +51,12 @@ public:
     static int FileIconIndex(const std::string& path);
     // The same for an entry a folder listing already gave.
     static int EntryIconIndex(const TFileEntry& entry);
-    // The picture of a whole item (navigation, wizards, rows of some collectors).
-    static int ItemIconIndex(const TItem& item);
-    static int ItemIconIndex(std::int32_t id);
+    // The pictures of the system's places (cached): they stand for the items that list them.
+    static int ScheduledTasksIconIndex();
+    static int StartupIconIndex();
+    static int HostsFileIconIndex();
+    static int ProgramFilesIconIndex();
+    static int TempIconIndex();
     static int DriveIconIndex(const std::string& driveType);
     static int ProgramFolderIconIndex();
     static int WizardIconIndex() { return iiWizard; }

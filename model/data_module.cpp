@@ -1,48 +1,9 @@
 #include "model/data_module.h"
 
-#include "model/item.h"
 #include "values/text_utilities.h"
 
-#include <array>
-
 namespace driftscope {
-namespace {
-
-// Table name suffixes of general items 1 to 17, by id.
-constexpr std::array<const char*, kGeneralItemCount> kTableNames{"SystemInformation",
-                                                                 "Processes",
-                                                                 "Services",
-                                                                 "Modules",
-                                                                 "ScheduledTasks",
-                                                                 "Run",
-                                                                 "Startup",
-                                                                 "ShellServiceObjects",
-                                                                 "BHO",
-                                                                 "BrowserToolbars",
-                                                                 "DPF",
-                                                                 "HostsFile",
-                                                                 "Software",
-                                                                 "ProgramFiles",
-                                                                 "SharedDLLs",
-                                                                 "EnvironmentVariables",
-                                                                 "Temp",
-                                                                 "MRU"};
-
-bool HasBaselineTable(std::int32_t id) {
-    return id >= idProcesses && id <= idEnvironmentVariables;
-}
-
-std::string CurrentName(std::int32_t id) {
-    return std::string("cds") + kTableNames[static_cast<std::size_t>(id)];
-}
-
-std::string BaselineName(std::int32_t id) {
-    return std::string("cdsBaseline") + kTableNames[static_cast<std::size_t>(id)];
-}
-
-} // namespace
-
-TdmMain::TdmMain() {
+TdmMain::TdmMain(std::vector<TItemTables> items) : items_(std::move(items)) {
     DefineAllTables();
 }
 
@@ -60,13 +21,18 @@ void TdmMain::DefineAllTables() {
     TTableLayouts::DefineSystemInformationTable(Create("cdsSystemInformation"));
     TTableLayouts::DefineSpecialFoldersTable(Create("cdsSpecialFolders"));
     TTableLayouts::DefineDiskDrivesSummaryTable(Create("cdsDiskDrivesSummary"));
-    for (std::int32_t id = idProcesses; id <= idEnvironmentVariables; ++id) {
-        TTableLayouts::DefineGeneralItemTable(id, Create(CurrentName(id)));
-        TTableLayouts::DefineGeneralItemTable(id, Create(BaselineName(id)));
+    // Items with baselines first, as the data module has always listed them.
+    for (const bool baseline : {true, false}) {
+        for (const TItemTables& item : items_) {
+            if (item.layout == nullptr || item.baseline != baseline) {
+                continue;
+            }
+            item.layout(Create("cds" + item.name));
+            if (baseline) {
+                item.layout(Create("cdsBaseline" + item.name));
+            }
+        }
     }
-    TTableLayouts::DefineGeneralItemTable(idTemp, Create(CurrentName(idTemp)));
-    TTableLayouts::DefineGeneralItemTable(idMostRecentlyUsed,
-                                          Create(CurrentName(idMostRecentlyUsed)));
     // The report tables get their layouts later: "cdsReport" with the report page, the
     // other three with each comparison.
     for (const char* name : {"cdsAdded", "cdsRemoved", "cdsModified", "cdsReport"}) {
@@ -80,25 +46,33 @@ void TdmMain::CloseAllTables() {
     }
 }
 
-void TdmMain::DefineItemTable(std::int32_t id, TDataTable& table) {
-    if (HasBaselineTable(id)) {
-        TTableLayouts::DefineGeneralItemTable(id, table);
+const TdmMain::TItemTables* TdmMain::ItemTables(std::int32_t id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= items_.size()) {
+        return nullptr;
+    }
+    return &items_[static_cast<std::size_t>(id)];
+}
+
+void TdmMain::DefineItemTable(std::int32_t id, TDataTable& table) const {
+    const TItemTables* item = ItemTables(id);
+    if (item != nullptr && item->baseline && item->layout != nullptr) {
+        item->layout(table);
     }
 }
 
 TDataTable* TdmMain::CurrentSourceOf(std::int32_t id) const {
-    return HasBaselineTable(id) ? FindTable(CurrentName(id)) : nullptr;
+    const TItemTables* item = ItemTables(id);
+    return item != nullptr && item->baseline ? FindTable("cds" + item->name) : nullptr;
 }
 
 TDataTable* TdmMain::BaselineSourceOf(std::int32_t id) const {
-    return HasBaselineTable(id) ? FindTable(BaselineName(id)) : nullptr;
+    const TItemTables* item = ItemTables(id);
+    return item != nullptr && item->baseline ? FindTable("cdsBaseline" + item->name) : nullptr;
 }
 
 TDataTable* TdmMain::CurrentTableOf(std::int32_t id) const {
-    if (id < 0 || id >= kGeneralItemCount) {
-        return nullptr;
-    }
-    return FindTable(CurrentName(id));
+    const TItemTables* item = ItemTables(id);
+    return item != nullptr ? FindTable("cds" + item->name) : nullptr;
 }
 
 TDataTable* TdmMain::FindTable(std::string_view name) const {

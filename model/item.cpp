@@ -4,38 +4,6 @@
 #include "values/text_utilities.h"
 
 namespace driftscope {
-namespace {
-
-struct TGeneralItem {
-    const char* name;
-    const char* keyFields;
-    const char* sortFields;
-    const char* helpTopic;
-};
-
-constexpr std::array<TGeneralItem, kGeneralItemCount> kGeneralItems{{
-    {"System Information", "", "", "SystemInformation"},
-    {"Processes", "name", "name", "Processes"},
-    {"Services", "service", "service", "Services"},
-    {"Modules", "file;process", "process", "Modules"},
-    {"Scheduled Tasks", "name", "name", "ScheduledTasks"},
-    {"Run", "rootKey;path;name", "rootKey", "Run"},
-    {"Startup", "user;file", "user;file", "Startup"},
-    {"Shell Service Objects", "uniqueIdentifier", "uniqueIdentifier", "ShellServiceObjects"},
-    {"Browser Helper Objects", "uniqueIdentifier", "uniqueIdentifier", "BrowserObjects"},
-    {"Browser Toolbars", "uniqueIdentifier", "uniqueIdentifier", "BrowserObjects"},
-    {"Downloaded Program Files", "uniqueIdentifier", "uniqueIdentifier", "DPF"},
-    {"Hosts File", "ipAddress;hostName", "ipAddress", "HostsFile"},
-    {"Software", "rootKey;path", "rootKey", "Software"},
-    {"Program Files", "name", "name", "ProgramFiles"},
-    {"Shared DLLs", "file", "file", "SharedDlls"},
-    {"Environment Variables", "name", "name", "EnvironmentVariables"},
-    {"Temp", "", "name", "Temp"},
-    {"Most Recently Used", "", "type", "MRU"},
-}};
-
-} // namespace
-
 bool IsReservedItemName(std::string_view name) {
     for (const char* reserved : kReservedNames) {
         if (TTextUtilities::SameText(name, reserved)) {
@@ -72,22 +40,6 @@ TCustomIniItem::TCustomIniItem() {
     keyFields = "section;entry";
     sortFields = "section";
     helpTopic = THelpTopics::kCustomItems;
-}
-
-std::unique_ptr<TItemManager> TItemManager::CreateWithGeneralItems() {
-    auto catalogue = std::make_unique<TItemManager>();
-    for (std::size_t id = 0; id < kGeneralItems.size(); ++id) {
-        const TGeneralItem& g = kGeneralItems[id];
-        auto item = std::make_unique<TItem>();
-        item->id = static_cast<std::int32_t>(id);
-        item->name = g.name;
-        item->keyFields = g.keyFields;
-        item->sortFields = g.sortFields;
-        item->helpTopic = g.helpTopic;
-        item->currentLoaded = false;
-        catalogue->Add(g.name, std::move(item));
-    }
-    return catalogue;
 }
 
 TItem* TItemManager::Add(std::string name, std::unique_ptr<TItem> item) {
@@ -135,27 +87,6 @@ TItem* TItemManager::FindById(std::int32_t id) const {
         return nullptr;
     }
     return FindByName(name);
-}
-
-bool TItemManager::HasBaselines(std::int32_t id) {
-    return id != -1 && id != idSystemInformation && id != idTemp && id != idMostRecentlyUsed &&
-           id != idReport;
-}
-
-bool TItemManager::SupportsDeletion(std::int32_t id) {
-    switch (id) {
-    case idScheduledTasks:
-    case idRun:
-    case idStartup:
-    case idBrowserHelperObjects:
-    case idBrowserToolbars:
-    case idSharedDlls:
-    case idTemp:
-    case idMostRecentlyUsed:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool TItemManager::IsCurrentLoaded(std::int32_t id) const {

@@ -15,32 +15,6 @@
 
 namespace driftscope {
 
-// Item ids of the general items; 18 is the comparison report page and 19 on are custom items.
-enum TItemId : std::int32_t {
-    idSystemInformation = 0,
-    idProcesses = 1,
-    idServices = 2,
-    idModules = 3,
-    idScheduledTasks = 4,
-    idRun = 5,
-    idStartup = 6,
-    idShellServiceObjects = 7,
-    idBrowserHelperObjects = 8,
-    idBrowserToolbars = 9,
-    idDownloadedProgramFiles = 10,
-    idHostsFile = 11,
-    idSoftware = 12,
-    idProgramFiles = 13,
-    idSharedDlls = 14,
-    idEnvironmentVariables = 15,
-    idTemp = 16,
-    idMostRecentlyUsed = 17,
-    idReport = 18,
-    idFirstCustom = 19,
-};
-
-inline constexpr int kGeneralItemCount = 18;
-
 enum class TCustomKind : std::uint8_t { Folder = 0, Registry = 1, Ini = 2 };
 
 // The 22 names a custom item may not take (compared without regard to case).
@@ -69,7 +43,8 @@ inline constexpr std::array<const char*, 22> kReservedNames{"System Information"
 
 bool IsReservedItemName(std::string_view name);
 
-// One item of the catalogue. The navigation node and the view that show it belong to the
+// One item of the runtime catalogue: what is loaded of it now. What kind of item it is lives
+// in its descriptor (items/); the navigation node and the view that show it belong to the
 // main model and are found there by the item's id.
 class TItem {
 public:
@@ -122,15 +97,12 @@ public:
     std::string file;
 };
 
-// The catalogue: items in catalogue order with a hashed, case-insensitive name index.
+// The runtime catalogue: items in page order with a hashed, case-insensitive name index.
 class TItemManager {
 public:
     TItemManager() = default;
     TItemManager(const TItemManager&) = delete;
     TItemManager& operator=(const TItemManager&) = delete;
-
-    // The catalogue with the eighteen general items.
-    static std::unique_ptr<TItemManager> CreateWithGeneralItems();
 
     TItem* Add(std::string name, std::unique_ptr<TItem> item);
     // Removes the named item; the caller shifts the ids behind it.
@@ -138,8 +110,6 @@ public:
     TItem* FindByName(std::string_view name) const;
     std::string NameOfId(std::int32_t id) const;
     TItem* FindById(std::int32_t id) const;
-    static bool HasBaselines(std::int32_t id);
-    static bool SupportsDeletion(std::int32_t id);
     bool IsCurrentLoaded(std::int32_t id) const;
     void SetCurrentLoaded(std::int32_t id, bool loaded);
     bool IsBaselineLoaded(std::int32_t id) const;

@@ -3,105 +3,59 @@
 #include "values/text_utilities.h"
 
 namespace driftscope {
-namespace {
 
-constexpr int kDefaultStringSize = 260;
-
-// Adds fields in order; every layout below reads as its field list.
-class TLayout {
-public:
-    explicit TLayout(TDataTable& table) : table_(table) {}
-
-    TLayout& Str(const char* name, int size, const char* label, int width) {
-        return Add(name, TFieldKind::String, size, label, width);
-    }
-    TLayout& Str(const char* name, const char* label, int width) {
-        return Str(name, kDefaultStringSize, label, width);
-    }
-    TLayout& Int(const char* name, const char* label, int width) {
-        return Add(name, TFieldKind::Integer, 0, label, width);
-    }
-    TLayout& Large(const char* name, const char* label, int width) {
-        return Add(name, TFieldKind::LargeInt, 0, label, width);
-    }
-    TLayout& Bool(const char* name, const char* label, int width) {
-        return Add(name, TFieldKind::Boolean, 0, label, width);
-    }
-    TLayout& Date(const char* name, const char* label, int width) {
-        return Add(name, TFieldKind::DateTime, 0, label, width);
-    }
-    TLayout& Float(const char* name, const char* label, int width, const char* format) {
-        Add(name, TFieldKind::Float, 0, label, width);
-        Last().displayFormat = format;
-        return *this;
-    }
-    TLayout& Hidden() {
-        Last().visible = false;
-        return *this;
-    }
-    TLayout& Align(TAlignment alignment) {
-        Last().alignment = alignment;
-        return *this;
-    }
-    TLayout& Format(const char* format) {
-        Last().displayFormat = format;
-        return *this;
-    }
-    void Finish(const char* order) {
-        table_.SetIndexFieldNames(order);
-        TTableLayouts::FinishTable(table_);
-    }
-
-private:
-    TLayout& Add(const char* name, TFieldKind kind, int size, const char* label, int width) {
-        TFieldDef def;
-        def.name = name;
-        def.kind = kind;
-        def.size = size;
-        def.displayLabel = label;
-        def.displayWidth = width;
-        def.alignment = TFieldDef::DefaultAlignment(kind);
-        last_ = table_.AddField(std::move(def));
-        return *this;
-    }
-    TFieldDef& Last() { return table_.Field(last_); }
-
-    TDataTable& table_;
-    int last_ = -1;
-};
-
-TLayout ItemLayout(TDataTable& table) {
+TTableLayout TTableLayout::ForItem(TDataTable& table) {
     TTableLayouts::DefineCommonColumns(table);
-    return TLayout(table);
+    return TTableLayout(table);
 }
 
-void FileLayout(TDataTable& table, const char* first, const char* firstLabel, int firstWidth,
-                const char* order) {
-    ItemLayout(table)
-        .Str(first, firstLabel, firstWidth)
-        .Str("file", "File", 350)
-        .Date("fileDate", "Date", 150)
-        .Large("fileSize", "Size (in bytes)", 90)
-        .Finish(order);
+TTableLayout& TTableLayout::Float(const char* name, const char* label, int width,
+                                  const char* format) {
+    Add(name, TFieldKind::Float, 0, label, width);
+    Last().displayFormat = format;
+    return *this;
 }
 
-void ObjectLayout(TDataTable& table) {
-    ItemLayout(table)
-        .Str("uniqueIdentifier", 38, "Unique Identifier", 250)
-        .Str("name", "Name", 150)
-        .Str("location", "Location", 300)
-        .Finish("uniqueIdentifier");
+TTableLayout& TTableLayout::Hidden() {
+    Last().visible = false;
+    return *this;
 }
 
-} // namespace
+TTableLayout& TTableLayout::Align(TAlignment alignment) {
+    Last().alignment = alignment;
+    return *this;
+}
+
+TTableLayout& TTableLayout::Format(const char* format) {
+    Last().displayFormat = format;
+    return *this;
+}
+
+void TTableLayout::Finish(const char* order) {
+    table_.SetIndexFieldNames(order);
+    TTableLayouts::FinishTable(table_);
+}
+
+TTableLayout& TTableLayout::Add(const char* name, TFieldKind kind, int size, const char* label,
+                                int width) {
+    TFieldDef def;
+    def.name = name;
+    def.kind = kind;
+    def.size = size;
+    def.displayLabel = label;
+    def.displayWidth = width;
+    def.alignment = TFieldDef::DefaultAlignment(kind);
+    last_ = table_.AddField(std::move(def));
+    return *this;
+}
 
 void TTableLayouts::DefineCommonColumns(TDataTable& table) {
-    TLayout(table)
+    TTableLayout(table)
         .Int("imageIndex", "", 0)
         .Hidden()
         .Bool("isBaseline", "", 0)
         .Hidden()
-        .Str("modifiedFields", kDefaultStringSize, "", 0)
+        .Str("modifiedFields", TTableLayout::kDefaultStringSize, "", 0)
         .Hidden();
 }
 
@@ -121,21 +75,27 @@ void TTableLayouts::FinishTable(TDataTable& table) {
         table.Field(modified).size = length;
     }
     if (TTextUtilities::SameText(table.Name(), kModifiedTableName)) {
-        TLayout(table).Str("currentOrBaseline", 25, "Current/Baseline", 100);
+        TTableLayout(table).Str("currentOrBaseline", 25, "Current/Baseline", 100);
     }
     table.Open();
 }
 
 void TTableLayouts::DefineSystemInformationTable(TDataTable& table) {
-    ItemLayout(table).Str("name", 50, "Name", 200).Str("value", "Value", 350).Finish("name");
+    TTableLayout::ForItem(table)
+        .Str("name", 50, "Name", 200)
+        .Str("value", "Value", 350)
+        .Finish("name");
 }
 
 void TTableLayouts::DefineSpecialFoldersTable(TDataTable& table) {
-    ItemLayout(table).Str("name", 25, "Name", 200).Str("value", "Value", 350).Finish("name");
+    TTableLayout::ForItem(table)
+        .Str("name", 25, "Name", 200)
+        .Str("value", "Value", 350)
+        .Finish("name");
 }
 
 void TTableLayouts::DefineDiskDrivesSummaryTable(TDataTable& table) {
-    ItemLayout(table)
+    TTableLayout::ForItem(table)
         // Wide enough for mount points: a cut one would make two drives equal.
         .Str("drive", 260, "Drive", 50)
         .Str("volumeLabel", 50, "Volume Label", 100)
@@ -150,97 +110,16 @@ void TTableLayouts::DefineDiskDrivesSummaryTable(TDataTable& table) {
         .Finish("drive");
 }
 
-bool TTableLayouts::DefineGeneralItemTable(std::int32_t id, TDataTable& table) {
-    switch (id) {
-    case idProcesses:
-        ItemLayout(table).Str("name", "Name", 150).Str("location", "Location", 325).Finish("name");
-        return true;
-    case idServices:
-        ItemLayout(table)
-            .Str("service", "Service", 125)
-            .Str("name", "Name", 175)
-            .Str("imagePath", "Image Path", 225)
-            .Str("type", 25, "Type", 100)
-            .Str("state", 25, "State", 75)
-            .Finish("service");
-        return true;
-    case idModules:
-        ItemLayout(table)
-            .Str("process", "Process", 100)
-            .Str("file", "File", 350)
-            .Date("fileDate", "Date", 150)
-            .Large("fileSize", "Size (in bytes)", 90)
-            .Finish("process");
-        return true;
-    case idScheduledTasks:
-        ItemLayout(table)
-            .Str("name", "Name", 150)
-            .Str("file", "File", 325)
-            .Date("fileDate", "Date", 150)
-            .Large("fileSize", "Size (in bytes)", 90)
-            .Finish("name");
-        return true;
-    case idRun:
-        DefineRegistryTable(table, true);
-        return true;
-    case idStartup:
-        FileLayout(table, "user", "User", 75, "user");
-        return true;
-    case idShellServiceObjects:
-    case idBrowserHelperObjects:
-    case idBrowserToolbars:
-        ObjectLayout(table);
-        return true;
-    case idDownloadedProgramFiles:
-        ItemLayout(table)
-            .Str("uniqueIdentifier", 38, "Unique Identifier", 250)
-            .Str("name", "Name", 125)
-            .Str("location", "Location", 175)
-            .Str("version", "Version", 75)
-            .Str("lastModified", "Last Modified", 125)
-            .Str("codebase", "Codebase", 100)
-            .Str("informationFile", "Information File", 175)
-            .Str("openSoftwareDescriptionFile", "Open Software Description File", 175)
-            .Finish("uniqueIdentifier");
-        return true;
-    case idHostsFile:
-        ItemLayout(table)
-            .Str("ipAddress", 15, "IP Address", 150)
-            .Str("hostName", "Host Name", 300)
-            .Finish("ipAddress");
-        return true;
-    case idSoftware:
-        DefineRegistryTable(table, false);
-        return true;
-    case idProgramFiles:
-    case idTemp:
-        DefineFolderTable(table);
-        return true;
-    case idSharedDlls:
-        ItemLayout(table)
-            .Str("file", "File", 350)
-            .Date("fileDate", "Date", 150)
-            .Large("fileSize", "Size (in bytes)", 90)
-            .Finish("file");
-        return true;
-    case idEnvironmentVariables:
-        ItemLayout(table).Str("name", "Name", 200).Str("value", 8192, "Value", 350).Finish("name");
-        return true;
-    case idMostRecentlyUsed:
-        ItemLayout(table)
-            .Str("type", 25, "Type", 75)
-            .Str("file", "File", 400)
-            .Str("value", "", 0)
-            .Hidden()
-            .Finish("type");
-        return true;
-    default:
-        return false;
-    }
+void TTableLayouts::DefineObjectTable(TDataTable& table) {
+    TTableLayout::ForItem(table)
+        .Str("uniqueIdentifier", 38, "Unique Identifier", 250)
+        .Str("name", "Name", 150)
+        .Str("location", "Location", 300)
+        .Finish("uniqueIdentifier");
 }
 
 void TTableLayouts::DefineFolderTable(TDataTable& table) {
-    ItemLayout(table)
+    TTableLayout::ForItem(table)
         .Str("name", "Name", 350)
         .Date("date", "Date", 150)
         .Large("size", "Size (in bytes)", 90)
@@ -248,7 +127,7 @@ void TTableLayouts::DefineFolderTable(TDataTable& table) {
 }
 
 void TTableLayouts::DefineRegistryTable(TDataTable& table, bool values) {
-    TLayout layout = ItemLayout(table);
+    TTableLayout layout = TTableLayout::ForItem(table);
     layout.Str("rootKey", "Root Key", 175).Str("path", "Path", values ? 125 : 275);
     if (values) {
         layout.Str("name", "Name", 150).Str("value", "Value", 250);
@@ -257,7 +136,7 @@ void TTableLayouts::DefineRegistryTable(TDataTable& table, bool values) {
 }
 
 void TTableLayouts::DefineIniTable(TDataTable& table) {
-    ItemLayout(table)
+    TTableLayout::ForItem(table)
         .Str("section", "Section", 225)
         .Str("entry", "Entry", 225)
         .Str("value", "Value", 225)
@@ -265,7 +144,7 @@ void TTableLayouts::DefineIniTable(TDataTable& table) {
 }
 
 void TTableLayouts::DefineLogTable(TDataTable& table) {
-    TLayout(table)
+    TTableLayout(table)
         .Int("itemNumber", "#", 35)
         .Align(TAlignment::Left)
         .Date("dateTime", "Date/Time", 150)
@@ -276,7 +155,7 @@ void TTableLayouts::DefineLogTable(TDataTable& table) {
 }
 
 void TTableLayouts::DefineProgressTable(TDataTable& table) {
-    TLayout(table)
+    TTableLayout(table)
         .Int("key", "Key", 35)
         .Hidden()
         .Str("action", "Action", 250)
@@ -293,11 +172,14 @@ void TTableLayouts::DefineProgressTable(TDataTable& table) {
 }
 
 void TTableLayouts::DefineItemDetailsTable(TDataTable& table) {
-    ItemLayout(table).Str("name", "Name", 175).Str("value", 8192, "Value", 275).Finish("");
+    TTableLayout::ForItem(table)
+        .Str("name", "Name", 175)
+        .Str("value", 8192, "Value", 275)
+        .Finish("");
 }
 
 void TTableLayouts::DefineCustomSummaryTable(TDataTable& table, TSummaryKind kind) {
-    TLayout layout(table);
+    TTableLayout layout(table);
     layout.Str("name", "Name", 100);
     switch (kind) {
     case TSummaryKind::Folder:
@@ -319,7 +201,10 @@ void TTableLayouts::DefineCustomSummaryTable(TDataTable& table, TSummaryKind kin
 }
 
 void TTableLayouts::DefineReportTable(TDataTable& table) {
-    ItemLayout(table).Str("name", "Name", 300).Str("value", 8192, "Value", 300).Finish("");
+    TTableLayout::ForItem(table)
+        .Str("name", "Name", 300)
+        .Str("value", 8192, "Value", 300)
+        .Finish("");
 }
 
 } // namespace driftscope

@@ -14,6 +14,7 @@ model
 base
 icons compare
 collectors reports
+items
 actions update
 app
 ui'

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "../support/model_fixture.h"
 #include "actions/cleanup.h"
 #include "actions/misc_utilities.h"

@@ -1,4 +1,5 @@
 #include "../support/app_fixture.h"
+#include "../support/item_ids.h"
 #include "actions/item_commands.h"
 #include "icons/icon_manager.h"
 #include "model/data_module.h"
@@ -36,7 +37,7 @@ protected:
         } else if (id == idSystemInformation) {
             TTableLayouts::DefineSystemInformationTable(*table);
         } else {
-            TTableLayouts::DefineGeneralItemTable(id, *table);
+            DefineGeneralLayout(id, *table);
         }
         table->Open();
         if (!row.empty()) {
@@ -196,7 +197,7 @@ TEST_F(ItemCommandsTest, CustomItemsAndTheReportPageTakeTheComparedItemsFields) 
 
     // The report's tables carry the compared item's fields.
     TDataTable added;
-    TdmMain::DefineItemTable(idModules, added);
+    DefineGeneralLayout(idModules, added);
     added.Open();
     added.Append();
     added.SetAsString("file", "/lib/libz.so.1");
@@ -211,9 +212,10 @@ TEST_F(ItemCommandsTest, RegistryKeysAndSearchTerms) {
                   Target(idRun, {{"rootKey", "HKEY_CURRENT_USER"}, {"path", "\\Software\\Run"}})),
               "HKEY_CURRENT_USER\\Software\\Run");
     EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idShellServiceObjects, {})),
-              TItemCommands::kShellServiceObjectsKey);
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+              "ShellServiceObjectDelayLoad");
     EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idSharedDlls, {})),
-              TItemCommands::kSharedDllsKey);
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
     EXPECT_EQ(TItemCommands::RegistryKeyText(Target(idProcesses, {{"name", "x"}})), "");
 
     struct Case {
@@ -324,11 +326,11 @@ TEST_F(ItemCommandsTest, OptionBarButtonsOfEveryView) {
     const TBar baseline{"actCompareBaseline", "actDeleteBaseline", "actEmailBaseline"};
     for (const auto& [id, buttons] : own) {
         const TItem* item = catalogue->FindById(id);
-        TBar expected = TItemManager::HasBaselines(id) ? common : TBar{};
+        TBar expected = TItemCatalogue::Current().HasBaselines(id) ? common : TBar{};
         expected.insert(expected.end(), buttons.begin(), buttons.end());
         EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::Current), expected) << id;
         EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::Baseline),
-                  TItemManager::HasBaselines(id) ? baseline : TBar{})
+                  TItemCatalogue::Current().HasBaselines(id) ? baseline : TBar{})
             << id;
         EXPECT_EQ(TItemCommands::OptionBar(item, TOptionBar::SpecialFolders), TBar{}) << id;
     }

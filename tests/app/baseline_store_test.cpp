@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "../support/model_fixture.h"
 #include "app/custom_items.h"
 #include "app/main_model.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "../support/model_fixture.h"
 #include "../support/zip_reader.h"
 #include "app/custom_items.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/window_state.h"
 
 #include "../support/model_fixture.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "../support/model_fixture.h"
 #include "app/main_model.h"
 #include "app/wizard_runs.h"

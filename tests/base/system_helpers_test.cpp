@@ -1,4 +1,5 @@
 #include "../support/app_fixture.h"
+#include "../support/item_ids.h"
 #include "actions/backup_names.h"
 #include "actions/web_search.h"
 #include "base/registry_values.h"
@@ -105,9 +106,17 @@ TEST_F(SystemHelpersTest, IconsClassifyWhatIsOnDiskAndBecomeJpegFiles) {
             id == idProgramFiles || id == idTemp) {
             continue; // pictures of what is on disk
         }
-        EXPECT_GE(TIconManager::ItemIconIndex(id), 1) << id;
+        const TItemDescriptor* item = TItemCatalogue::Standard().FindById(id);
+        ASSERT_NE(item, nullptr) << id;
+        TItem shown;
+        shown.id = id;
+        shown.name = item->name;
+        EXPECT_GE(TItemCatalogue::Standard().IconOf(shown), 1) << id;
     }
-    EXPECT_EQ(TIconManager::ItemIconIndex(idReport), -1);
+    TItem report;
+    report.id = idReport;
+    report.name = "Report";
+    EXPECT_EQ(TItemCatalogue::Standard().IconOf(report), -1);
     for (int i = 1; i < iiIconCount; ++i) {
         const auto argb = TIconPictures::Argb(i);
         EXPECT_TRUE(std::any_of(argb.begin(), argb.end(), [](std::uint32_t p) { return p != 0; }))

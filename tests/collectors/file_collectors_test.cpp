@@ -1,4 +1,5 @@
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "app/main_model.h"
 #include "base/file_utilities.h"
 #include "base/progress.h"
@@ -35,7 +36,7 @@ protected:
     }
     std::vector<std::string> Names() { return Rows(table, {"name"}); }
 
-    TdmMain folder;
+    TdmMain folder{TItemCatalogue::Standard().Tables()};
     TDataTable table{"cdsFolder"};
 };
 

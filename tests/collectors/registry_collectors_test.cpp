@@ -1,4 +1,5 @@
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "base/progress.h"
 #include "collectors/registry_collectors.h"
 #include "icons/icon_manager.h"
@@ -139,9 +140,8 @@ TEST_F(RegistryCollectorsTest, ComObjectsTakeTheirClassNameAndServer) {
     TDataTable& dpfTable = *data->CurrentSourceOf(idDownloadedProgramFiles);
     TRegistryCollectors::LoadDownloadedProgramFiles(dpfTable, nullptr);
     EXPECT_EQ(Rows(dpfTable, {"name", "version", "codebase", "imageIndex"}),
-              (std::vector<std::string>{
-                  "Helper|1,0,0,1|http://x/y.cab|" +
-                  std::to_string(TIconManager::ItemIconIndex(idDownloadedProgramFiles))}));
+              (std::vector<std::string>{"Helper|1,0,0,1|http://x/y.cab|" +
+                                        std::to_string(static_cast<int>(iiBrowser))}));
 
     const std::string sso =
         "Software\\Microsoft\\Windows\\CurrentVersion\\ShellServiceObjectDelayLoad";

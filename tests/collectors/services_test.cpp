@@ -1,4 +1,5 @@
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "collectors/process_collectors.h"
 #include "collectors/service_list.h"
 #include "platform/fake/fake_service_manager.h"

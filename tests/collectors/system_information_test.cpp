@@ -1,4 +1,5 @@
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "collectors/system_information.h"
 #include "icons/icon_manager.h"
 

@@ -1,4 +1,5 @@
 #include "../support/app_fixture.h"
+#include "../support/item_ids.h"
 #include "base/progress.h"
 #include "compare/comparison.h"
 #include "model/data_module.h"
@@ -28,7 +29,7 @@ protected:
         modified = std::make_unique<TDataTable>("cdsModified");
         for (TDataTable* t :
              {current.get(), baseline.get(), added.get(), removed.get(), modified.get()}) {
-            TTableLayouts::DefineGeneralItemTable(id, *t);
+            DefineGeneralLayout(id, *t);
             t->SetIndexFieldNames(""); // keep the rows in the order given
         }
     }
@@ -483,7 +484,7 @@ TEST_F(CompareTablesTest, TheStreamedComparisonWritesWhatTheWholeTablesGive) {
         for (std::size_t at = 0; at < base.size() || at == 0;) {
             const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 3)(random);
             TDataTable batch("cdsBaseline");
-            TTableLayouts::DefineGeneralItemTable(idProcesses, batch);
+            DefineGeneralLayout(idProcesses, batch);
             Fill(batch,
                  {base.begin() + static_cast<std::ptrdiff_t>(at),
                   base.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, base.size()))});

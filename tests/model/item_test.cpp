@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "model/item.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ std::unique_ptr<TCustomFolderItem> Folder(std::int32_t id, const char* name) {
 } // namespace
 
 TEST(ItemCatalogue, GeneralItemsHoldTheirIdsAndKeys) {
-    const auto catalogue = TItemManager::CreateWithGeneralItems();
+    const auto catalogue = TItemCatalogue::Current().CreateItems();
     ASSERT_EQ(catalogue->Count(), 18);
     for (int i = 0; i < 18; ++i) {
         EXPECT_EQ(catalogue->ItemAt(i)->id, i);
@@ -39,15 +40,15 @@ TEST(ItemCatalogue, GeneralItemsHoldTheirIdsAndKeys) {
 TEST(ItemCatalogue, ItemClassTests) {
     for (int id = -1; id <= 25; ++id) {
         const bool baselines = !(id == -1 || id == 0 || id == 16 || id == 17 || id == 18);
-        EXPECT_EQ(TItemManager::HasBaselines(id), baselines) << id;
+        EXPECT_EQ(TItemCatalogue::Current().HasBaselines(id), baselines) << id;
         const bool deletion =
             id == 4 || id == 5 || id == 6 || id == 8 || id == 9 || id == 14 || id == 16 || id == 17;
-        EXPECT_EQ(TItemManager::SupportsDeletion(id), deletion) << id;
+        EXPECT_EQ(TItemCatalogue::Current().SupportsDeletion(id), deletion) << id;
     }
 }
 
 TEST(ItemCatalogue, CustomItemsShiftDownWhenAnEarlierOneIsRemoved) {
-    auto catalogue = TItemManager::CreateWithGeneralItems();
+    auto catalogue = TItemCatalogue::Current().CreateItems();
     catalogue->Add("First", Folder(19, "First"));
     catalogue->Add("Second", Folder(20, "Second"));
     catalogue->Add("Third", Folder(21, "Third"));
@@ -65,14 +66,14 @@ TEST(ItemCatalogue, CustomItemsShiftDownWhenAnEarlierOneIsRemoved) {
 }
 
 TEST(ItemCatalogue, TheFirstOfTwoItemsWithOneIdWins) {
-    auto catalogue = TItemManager::CreateWithGeneralItems();
+    auto catalogue = TItemCatalogue::Current().CreateItems();
     catalogue->Add("A", Folder(19, "A"));
     catalogue->Add("B", Folder(19, "B"));
     EXPECT_EQ(catalogue->FindById(19)->name, "A");
 }
 
 TEST(ItemCatalogue, SelectionAndSerials) {
-    auto catalogue = TItemManager::CreateWithGeneralItems();
+    auto catalogue = TItemCatalogue::Current().CreateItems();
     EXPECT_FALSE(catalogue->AnySelected());
     catalogue->FindById(idRun)->selected = true;
     EXPECT_TRUE(catalogue->AnySelected());

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "model/data_module.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ std::vector<std::string> Names(const TDataTable& t) {
 } // namespace
 
 TEST(TableLayouts, DataModuleDefinesEveryItemTable) {
-    const TdmMain dm;
+    const TdmMain dm(TItemCatalogue::Standard().Tables());
     for (std::int32_t id = 1; id <= 15; ++id) {
         TDataTable* current = dm.CurrentSourceOf(id);
         TDataTable* baseline = dm.BaselineSourceOf(id);
@@ -41,7 +42,7 @@ TEST(TableLayouts, DataModuleDefinesEveryItemTable) {
 }
 
 TEST(TableLayouts, ModifiedFieldsHoldsEveryNameJoined) {
-    const TdmMain dm;
+    const TdmMain dm(TItemCatalogue::Standard().Tables());
     TDataTable& processes = *dm.CurrentSourceOf(idProcesses);
     EXPECT_EQ(processes.Field(processes.FieldIndex("modifiedFields")).size, 50);
     EXPECT_EQ(processes.IndexFieldNames(), "name");
@@ -54,9 +55,9 @@ TEST(TableLayouts, ModifiedFieldsHoldsEveryNameJoined) {
 }
 
 TEST(TableLayouts, OnlyTheModifiedReportTableGetsCurrentOrBaseline) {
-    TdmMain dm;
+    TdmMain dm(TItemCatalogue::Standard().Tables());
     for (TDataTable* t : {&dm.Added(), &dm.Removed(), &dm.Modified()}) {
-        TdmMain::DefineItemTable(idProcesses, *t);
+        dm.DefineItemTable(idProcesses, *t);
     }
     EXPECT_EQ(dm.Added().FieldCount(), 5);
     EXPECT_EQ(dm.Removed().FieldCount(), 5);
@@ -68,13 +69,13 @@ TEST(TableLayouts, OnlyTheModifiedReportTableGetsCurrentOrBaseline) {
     EXPECT_EQ(dm.Modified().Field(2).size, 50) << "currentOrBaseline is not counted";
 
     TDataTable none("cdsNone");
-    TdmMain::DefineItemTable(idTemp, none);
-    TdmMain::DefineItemTable(idSystemInformation, none);
+    dm.DefineItemTable(idTemp, none);
+    dm.DefineItemTable(idSystemInformation, none);
     EXPECT_EQ(none.FieldCount(), 0);
 }
 
 TEST(TableLayouts, HostsAddressIsKeptWholeBeyondItsWidth) {
-    const TdmMain dm;
+    const TdmMain dm(TItemCatalogue::Standard().Tables());
     TDataTable& hosts = *dm.CurrentSourceOf(idHostsFile);
     hosts.Append();
     hosts.SetAsString("ipAddress", "fe80::1234:5678:9abc");
@@ -85,7 +86,7 @@ TEST(TableLayouts, HostsAddressIsKeptWholeBeyondItsWidth) {
 }
 
 TEST(TableLayouts, CustomRegistryWithoutValuesIsTheSoftwareLayout) {
-    const TdmMain dm;
+    const TdmMain dm(TItemCatalogue::Standard().Tables());
     TDataTable without("cdsRegistry");
     TdmMain::DefineRegistryTable(without, false);
     EXPECT_EQ(Names(without), Names(*dm.CurrentSourceOf(idSoftware)));

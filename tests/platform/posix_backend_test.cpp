@@ -1,6 +1,7 @@
 // The Linux backends on this machine: a temporary tree, /etc/hosts, the process
 // environment, the mounts and the trash.
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "base/file_utilities.h"
 #include "collectors/file_collectors.h"
 #include "collectors/system_information.h"

@@ -1,6 +1,7 @@
 // The Windows backends on this machine (Windows, or Wine on the build machine): the real
 // registry below a private key, the file system, processes, services, system facts.
 #include "../support/collector_test_support.h"
+#include "../support/item_ids.h"
 #include "base/file_utilities.h"
 #include "collectors/file_collectors.h"
 #include "collectors/system_information.h"
@@ -341,9 +342,8 @@ TEST(Win32RegFile, ABackupReadsBackInTheSystemsEditor) {
     ASSERT_TRUE(reg.WriteValue(HKCU, key + "\\Sub", TRegValue::FromDword("inner", 1)).Ok());
     const auto sorted = [&reg](const std::string& path) {
         auto values = reg.EnumValues(HKCU, path).value;
-        std::sort(values.begin(), values.end(), [](const TRegValue& a, const TRegValue& b) {
-            return a.name < b.name;
-        });
+        std::sort(values.begin(), values.end(),
+                  [](const TRegValue& a, const TRegValue& b) { return a.name < b.name; });
         return values;
     };
     const auto before = sorted(key);

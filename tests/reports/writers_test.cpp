@@ -1,4 +1,5 @@
 #include "../support/app_fixture.h"
+#include "../support/item_ids.h"
 #include "../support/zip_reader.h"
 #include "model/data_module.h"
 #include "reports/excel_utilities.h"
@@ -19,7 +20,7 @@ class WritersTest : public test_support::TAppTest {
 protected:
     void SetUp() override {
         TAppTest::SetUp();
-        TTableLayouts::DefineGeneralItemTable(idServices, services);
+        DefineGeneralLayout(idServices, services);
         services.SetIndexFieldNames("");
     }
     void AddService(const char* service, const char* name, const char* image, const char* type) {
@@ -113,7 +114,7 @@ TEST_F(WritersTest, HtmlEscapesMachineTextDeclaresUtf8AndAppendsOnce) {
 
 TEST_F(WritersTest, ModifiedCellsTakeTheModifiedColourAndBaselineGridsNoIcons) {
     TDataTable modified("cdsModified");
-    TTableLayouts::DefineGeneralItemTable(idProcesses, modified);
+    DefineGeneralLayout(idProcesses, modified);
     modified.SetIndexFieldNames("");
     modified.AppendRow({5, false, std::string("location"), std::string("bash"),
                         std::string("/bin/bash"), std::string("Current")});
@@ -253,7 +254,7 @@ TEST_F(WritersTest, WorkbooksInAppendModeGainASheetPerExportAndSaveEachTime) {
 
 TEST_F(WritersTest, WorkbookCellsTakeTheRowsLookAndRangesFormatOnlyWhenValid) {
     TDataTable modified("cdsModified");
-    TTableLayouts::DefineGeneralItemTable(idProcesses, modified);
+    DefineGeneralLayout(idProcesses, modified);
     modified.SetIndexFieldNames("");
     modified.AppendRow({5, false, std::string("location"), std::string("bash"),
                         std::string("/bin/bash"), std::string("Current")});

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_system_facts.h"
 
+#include "items/item_catalogue.h"
 #include "registry_test_support.h"
 
 #include <deque>
@@ -79,7 +80,7 @@ protected:
     void SetUp() override {
         TTempFolderTest::SetUp();
         registry = std::make_unique<TFakeRegistry>();
-        catalogue = TItemManager::CreateWithGeneralItems();
+        catalogue = TItemCatalogue::Current().CreateItems();
         options.folders.ResetToDefaults(dir_ / "data", dir_ / "program");
         log = std::make_unique<TApplicationLog>("Driftscope", dir_);
         Install();

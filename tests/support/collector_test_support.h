@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         TAppTest::SetUp();
         TIconManager::ResetCache();
-        data = std::make_unique<TdmMain>();
+        data = std::make_unique<TdmMain>(TItemCatalogue::Standard().Tables());
     }
     std::unique_ptr<TdmMain> data;
 };

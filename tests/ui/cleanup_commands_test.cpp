@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "actions/quarantine.h"
 #include "gui_tests.h"
 #include "ui/mainwindow/item_view.h"

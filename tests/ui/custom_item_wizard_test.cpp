@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "actions/launch_manager.h"
 #include "app/custom_items.h"
 #include "base/maker.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/custom_items.h"
 #include "gui_tests.h"
 #include "platform/registry_key.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "base/configuration.h"
 #include "base/theme_texts.h"
 #include "dialog_fixture.h"

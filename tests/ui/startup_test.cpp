@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/startup.h"
 #include "base/configuration.h"
 #include "base/registry_values.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "base/configuration.h"
 #include "base/maker.h"
 #include "base/registry_values.h"

@@ -5,6 +5,7 @@
 #include "base/options.h"
 #include "base/services.h"
 #include "base/user_interface.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "platform/fake/fake_process_list.h"
 #include "platform/fake/fake_registry.h"
@@ -62,7 +63,7 @@ struct TWindowFixture {
         std::ofstream(root / "temp" / "left-over.tmp") << "x";
         facts.environment = {"HOME=/home/tester", "A=1", "B=2", "TEMP=" + (root / "temp").string()};
         processes.processes = {{100, "/usr/bin/editor"}, {200, "/usr/bin/shell"}};
-        catalogue = TItemManager::CreateWithGeneralItems();
+        catalogue = TItemCatalogue::Current().CreateItems();
         log = std::make_unique<TApplicationLog>("Driftscope", root);
         files = CreateSystemFileSystem();
         TServices s;
@@ -89,7 +90,7 @@ struct TWindowFixture {
     // Lists every item's baselines as start-up does.
     void ListAll() {
         for (int i = 0; i < catalogue->Count(); ++i) {
-            if (TItemManager::HasBaselines(catalogue->ItemAt(i)->id)) {
+            if (TItemCatalogue::Current().HasBaselines(catalogue->ItemAt(i)->id)) {
                 model->ListBaselines(catalogue->ItemAt(i)->id);
             }
         }

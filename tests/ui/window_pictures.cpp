@@ -4,6 +4,7 @@
 // registry editor and the options dialog on its Themes tab and on its General tab after it
 // refused a delimiter into PNG files (for the README; run by scripts/draw_window.sh under a
 // virtual display).
+#include "../support/item_ids.h"
 #include "actions/quarantine.h"
 #include "app/custom_items.h"
 #include "app/main_model.h"

@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/custom_items.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
@@ -534,7 +535,7 @@ private slots:
         TServicesScope scope(s);
         for (int i = 0; i < f.catalogue->Count(); ++i) {
             const std::int32_t id = f.catalogue->ItemAt(i)->id;
-            if (TItemManager::HasBaselines(id)) {
+            if (TItemCatalogue::Current().HasBaselines(id)) {
                 QVERIFY2(f.model->CreateBaseline(id, nullptr),
                          f.catalogue->ItemAt(i)->name.c_str());
             }

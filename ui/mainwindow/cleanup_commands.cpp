@@ -3,6 +3,7 @@
 #include "actions/quarantine.h"
 #include "app/main_model.h"
 #include "base/exception_handler.h"
+#include "items/item_catalogue.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/view_commands.h"
@@ -77,39 +78,44 @@ TCleanupView TCleanupCommands::View(std::int32_t id) {
 
 void TCleanupCommands::Delete() {
     const std::int32_t id = window_.ShownPage();
+    const TItemDescriptor* item = TItemCatalogue::Current().FindById(id);
+    if (item == nullptr) {
+        return;
+    }
     const TCleanupView view = View(id);
-    switch (id) {
-    case idScheduledTasks:
+    switch (item->cleanup) {
+    case TCleanupKind::ScheduledTasks:
         TCleanup::DeleteScheduledTasks(view);
         break;
-    case idStartup:
+    case TCleanupKind::StartupItems:
         TCleanup::DeleteStartupItems(view);
         break;
-    case idRun:
+    case TCleanupKind::RunValues:
         TCleanup::DeleteRunValues(view);
         break;
-    case idMostRecentlyUsed:
+    case TCleanupKind::MruValues:
         TCleanup::DeleteMruValues(view);
         break;
-    case idSharedDlls:
+    case TCleanupKind::SharedDllValues:
         TCleanup::DeleteSharedDllValues(view);
         break;
-    case idTemp: {
+    case TCleanupKind::Temp: {
         TItemView* page = window_.ViewOf(id);
         const auto* box =
             page != nullptr ? page->findChild<QCheckBox*>("chkUseRecycleBin") : nullptr;
         TCleanup::DeleteTemp(view, box != nullptr && box->isChecked());
         break;
     }
-    default:
+    case TCleanupKind::None:
         break;
     }
 }
 
 void TCleanupCommands::SelectNonexistent() {
     const std::int32_t id = window_.ShownPage();
+    const TItemDescriptor* item = TItemCatalogue::Current().FindById(id);
     TDataGrid* grid = window_.CurrentGridOf(id);
-    if ((id != idMostRecentlyUsed && id != idSharedDlls) || grid == nullptr ||
+    if (item == nullptr || !item->nonexistent.offered || grid == nullptr ||
         grid->model() == nullptr) {
         return;
     }
@@ -125,19 +131,17 @@ void TCleanupCommands::SelectNonexistent() {
 
 void TCleanupCommands::Quarantine() {
     const std::int32_t id = window_.ShownPage();
-    if (id == idBrowserHelperObjects || id == idBrowserToolbars) {
+    const TItemDescriptor* item = TItemCatalogue::Current().FindById(id);
+    if (item != nullptr && !item->quarantineName.empty()) {
         TQuarantine::QuarantineObjects(id, View(id));
     }
 }
 
 void TCleanupCommands::ViewQuarantine() {
-    const std::int32_t id = window_.ShownPage();
-    if (id == idBrowserHelperObjects) {
-        TfrmQuarantine::ShowQuarantine(window_.HostWindow(), "Browser Helper Objects_",
-                                       "Browser Helper Objects");
-    } else if (id == idBrowserToolbars) {
-        TfrmQuarantine::ShowQuarantine(window_.HostWindow(), "Browser Toolbars_",
-                                       "Browser Toolbars");
+    const TItemDescriptor* item = TItemCatalogue::Current().FindById(window_.ShownPage());
+    if (item != nullptr && !item->quarantineName.empty()) {
+        TfrmQuarantine::ShowQuarantine(window_.HostWindow(), item->quarantineName + "_",
+                                       item->quarantineName);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "ui/application/theme.h"
 #include "ui/widgets/panel_button.h"
 
@@ -65,13 +66,19 @@ TItemView::TItemView(TMainModel& model, std::int32_t id, QWidget* parent,
                      const TCommandLookup& commands)
     : QFrame(parent), model_(model), commands_(commands), id_(id) {
     const TItem* item = model.Catalogue().FindById(id);
-    if (id == idReport) {
+    const TItemDescriptor* descriptor = TItemCatalogue::Current().FindById(id);
+    if (descriptor == nullptr) {
+        descriptor = TItemCatalogue::Current().Of(item);
+    }
+    const TPageKind page = descriptor != nullptr ? descriptor->page : TPageKind::Item;
+    const TViewLook look = descriptor != nullptr ? descriptor->look : TViewLook::Plain;
+    if (page == TPageKind::Report) {
         kind_ = TKind::Report;
-    } else if (id == idSystemInformation) {
+    } else if (page == TPageKind::SystemInformation) {
         kind_ = TKind::SystemInformation;
-    } else if (id == idTemp) {
+    } else if (look == TViewLook::RecycleBinChoice) {
         kind_ = TKind::Temp;
-    } else if (id == idMostRecentlyUsed) {
+    } else if (look == TViewLook::RowFileChecked) {
         kind_ = TKind::MostRecentlyUsed;
     } else {
         kind_ = item != nullptr && item->isCustom ? TKind::Custom : TKind::General;
@@ -106,7 +113,7 @@ QFrame* TItemView::Header(QWidget* parent, const QString& title, bool withCount,
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
     const TItem* item = model_.Catalogue().FindById(id_);
-    icon = IconLabel(header, item == nullptr ? 0 : TIconManager::ItemIconIndex(*item));
+    icon = IconLabel(header, item == nullptr ? 0 : TItemCatalogue::Current().IconOf(*item));
     row->addWidget(icon);
     titleLabel = new QLabel(title, header);
     row->addWidget(titleLabel);
@@ -234,10 +241,10 @@ void TItemView::BuildItem(TMainModel& model) {
     }
     grids_[0] = AddGrid("dbGridCurrent", gtCurrent, table);
     grids_[0]->setParent(current);
-    grids_[0]->SetMultiSelect(TItemManager::SupportsDeletion(id_));
+    grids_[0]->SetMultiSelect(TItemCatalogue::Current().SupportsDeletion(id_));
     grids_[0]->SetStoresColumnMoves(kind_ == TKind::General);
     top->addWidget(grids_[0], 1);
-    if (!TItemManager::HasBaselines(id_)) {
+    if (!TItemCatalogue::Current().HasBaselines(id_)) {
         return;
     }
     QVBoxLayout* bottom = nullptr;

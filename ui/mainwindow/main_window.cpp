@@ -14,6 +14,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "reports/grid_layouts.h"
 #include "ui/application/theme.h"
 #include "ui/customitems/custom_item_wizard.h"
@@ -129,7 +130,8 @@ TfrmMain::TfrmMain(TMainModel& model, QWidget* parent) : QMainWindow(parent), mo
 
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         // A tab chosen by the user selects its item's node, which shows the item.
-        if (!selecting_ && index >= 0 && index != shownPage_ && index != idReport) {
+        if (!selecting_ && index >= 0 && index != shownPage_ &&
+            !TItemCatalogue::Current().IsReport(index)) {
             SelectItemNode(index);
         }
     });
@@ -364,8 +366,8 @@ void TfrmMain::AddItemCommand(std::int32_t id) {
     if (item == nullptr) {
         return;
     }
-    auto* action =
-        new QAction(TQtTheme::Icon(TIconManager::ItemIconIndex(*item)), Text(item->name), this);
+    auto* action = new QAction(TQtTheme::Icon(TItemCatalogue::Current().IconOf(*item)),
+                               Text(item->name), this);
     action->setToolTip(Text(item->name));
     action->setData(id);
     action->setCheckable(true);
@@ -471,17 +473,19 @@ void TfrmMain::AddPage(std::int32_t id) {
     auto* view =
         new TItemView(model_, id, pages_, [this](const QString& name) { return Command(name); });
     const TItem* item = model_.Catalogue().FindById(id);
-    const QString caption = id == idReport ? QString("Report") : Text(item ? item->name : "");
-    const QIcon icon(TQtTheme::Icon(item == nullptr ? 0 : TIconManager::ItemIconIndex(*item)));
+    const bool report = TItemCatalogue::Current().IsReport(id);
+    const QString caption =
+        report ? Text(TItemCatalogue::ReportPage().caption) : Text(item ? item->name : "");
+    const QIcon icon(TQtTheme::Icon(item == nullptr ? 0 : TItemCatalogue::Current().IconOf(*item)));
     pages_->insertTab(id, view, icon, caption);
-    pages_->setTabVisible(id, id != idReport && showTabs_);
+    pages_->setTabVisible(id, !report && showTabs_);
     views_.insert(views_.begin() + id, view);
     for (int g = 0; g < 4; ++g) {
         TDataGrid* grid = view->Grid(g);
         if (grid == nullptr) {
             continue;
         }
-        if (id == idReport && g == 3) {
+        if (report && g == 3) {
             continue; // the report's header lines: no view menu, no details
         }
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -490,7 +494,8 @@ void TfrmMain::AddPage(std::int32_t id) {
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, grid] { viewCommands_->ShowItem(grid); });
     }
-    if (id == idMostRecentlyUsed) {
+    const TItemDescriptor* kind = TItemCatalogue::Current().FindById(id);
+    if (kind != nullptr && kind->look == TViewLook::RowFileChecked) {
         TDataGrid* grid = view->Grid(0);
         const auto update = [this] { viewCommands_->UpdateRowFileCommands(); };
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, update);
@@ -503,11 +508,11 @@ void TfrmMain::AddPage(std::int32_t id) {
         connect(baseline, &QAbstractItemView::doubleClicked, this,
                 [this, baseline] { viewCommands_->ShowItem(baseline); });
     }
-    if (id == idReport) {
+    if (report) {
         return;
     }
     if (item != nullptr && item->isCustom) {
-        customTree_->AddItemNode(id, id - idFirstCustom);
+        customTree_->AddItemNode(id, id - TItemCatalogue::Current().FirstCustomId());
     } else {
         generalTree_->AddItemNode(id);
     }
@@ -534,12 +539,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
         view->SetInitialHeights(height);
     }
     if (shownPage_ < 0) {
-        SelectItemNode(idSystemInformation);
+        SelectItemNode(TItemCatalogue::Current().IdOfPage(TPageKind::SystemInformation));
     }
 }
 
 TNavigationTree* TfrmMain::TreeOf(std::int32_t id) const {
-    return id > idMostRecentlyUsed ? customTree_ : generalTree_;
+    return id >= TItemCatalogue::Current().ReportId() ? customTree_ : generalTree_;
 }
 
 TItemView* TfrmMain::ViewOf(std::int32_t id) const {
@@ -617,8 +622,8 @@ void TfrmMain::ShowItemPage(std::int32_t id) {
     if (view == nullptr) {
         return;
     }
-    if (!TTextUtilities::Trim(TGridLayouts::GridLayoutSet()).empty() && shownPage_ != idReport &&
-        shownPage_ >= 0 && id != shownPage_) {
+    if (!TTextUtilities::Trim(TGridLayouts::GridLayoutSet()).empty() &&
+        !TItemCatalogue::Current().IsReport(shownPage_) && shownPage_ >= 0 && id != shownPage_) {
         SaveGridLayouts(shownPage_);
     }
     const bool wasSelecting = selecting_;
@@ -638,8 +643,8 @@ void TfrmMain::ShowItemPage(std::int32_t id) {
     FillBaselineSelector();
     viewCommands_->UpdateRowFileCommands();
     TGridLayouts::SetGridLayoutSet(setName);
-    deleteLink_->setEnabled(id >= idFirstCustom);
-    Command("actDeleteCustomItem")->setVisible(id >= idFirstCustom);
+    deleteLink_->setEnabled(id >= TItemCatalogue::Current().FirstCustomId());
+    Command("actDeleteCustomItem")->setVisible(id >= TItemCatalogue::Current().FirstCustomId());
     // An item shown for the first time is collected (and again each time with the option).
     TItem* item = model_.Catalogue().FindById(id);
     if (item != nullptr && (!item->currentLoaded || (Services().options != nullptr &&
@@ -675,7 +680,8 @@ void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
     try {
         const std::int32_t id = TNavigationTree::IdOf(node);
         const int baseline = TNavigationTree::BaselineOf(node);
-        if (id == idServices && !TMiscUtilities::IsWindowsNT()) {
+        const TItemDescriptor* kind = TItemCatalogue::Current().FindById(id);
+        if (kind != nullptr && kind->needsWindowsNt && !TMiscUtilities::IsWindowsNT()) {
             // Services exist only on the NT family: the page shown stays, and so does its node.
             TMessageDialog::ShowMessageDialog(
                 TItemCommands::NotAvailableText("Services",
@@ -756,7 +762,7 @@ void TfrmMain::FillBaselineSelector() {
     selectorList_->clear();
     TItemView* view = ViewOf(shownPage_);
     if (view != nullptr && view->BaselineOptionBar() != nullptr &&
-        TItemManager::HasBaselines(shownPage_)) {
+        TItemCatalogue::Current().HasBaselines(shownPage_)) {
         QFrame* bar = view->BaselineOptionBar();
         if (selector_->parentWidget() != bar) {
             selector_->setParent(bar);
@@ -787,7 +793,7 @@ void TfrmMain::Tick() {
 
 void TfrmMain::CreateBaseline() {
     const std::int32_t id = shownPage_;
-    if (!TItemManager::HasBaselines(id)) {
+    if (!TItemCatalogue::Current().HasBaselines(id)) {
         return;
     }
     // The baseline grid gets its columns and order before its first baseline is loaded.
@@ -847,7 +853,7 @@ void TfrmMain::DeleteBaselines() {
     const std::int32_t id = shownPage_;
     const TItem* item = model_.Catalogue().FindById(id);
     const TItemViewState* state = model_.View(id);
-    if (item == nullptr || state == nullptr || !TItemManager::HasBaselines(id)) {
+    if (item == nullptr || state == nullptr || !TItemCatalogue::Current().HasBaselines(id)) {
         return;
     }
     std::string listing = item->name + "\r\n";
@@ -886,7 +892,7 @@ void TfrmMain::ShowReportLayout(bool report) {
 
 void TfrmMain::CompareBaseline() {
     const std::int32_t id = shownPage_;
-    if (id == idReport) {
+    if (TItemCatalogue::Current().IsReport(id)) {
         return;
     }
     const TItem* item = model_.Catalogue().FindById(id);
@@ -916,10 +922,11 @@ void TfrmMain::CompareBaseline() {
     Command("actCopyBaselineView")->setEnabled(false);
     Command("actCopyAllViews")->setEnabled(false);
     Command("actCloseReport")->setEnabled(true);
-    TItemView* report = ViewOf(idReport);
-    report->SetReportIcon(TIconManager::ItemIconIndex(*item));
-    pages_->setTabIcon(idReport, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(*item))));
-    ShowItemPage(idReport);
+    const std::int32_t reportPage = TItemCatalogue::Current().ReportId();
+    TItemView* report = ViewOf(reportPage);
+    report->SetReportIcon(TItemCatalogue::Current().IconOf(*item));
+    pages_->setTabIcon(reportPage, QIcon(TQtTheme::Icon(TItemCatalogue::Current().IconOf(*item))));
+    ShowItemPage(reportPage);
     int result = -1;
     TfrmProgress::Run(this, true, [&](TProgress& progress) {
         result = model_.CompareItem(id, &chosen, &progress, true);
@@ -941,7 +948,7 @@ void TfrmMain::CloseReport() {
     model_.CloseReport();
     ShowReportLayout(false);
     Command("actCloseReport")->setEnabled(false);
-    const bool baselines = TItemManager::HasBaselines(compared);
+    const bool baselines = TItemCatalogue::Current().HasBaselines(compared);
     Command("actCopyBaselineView")->setEnabled(baselines);
     Command("actCopyAllViews")->setEnabled(baselines);
     if (compared >= 0) {
@@ -1011,7 +1018,7 @@ void TfrmMain::DeleteCustomItem() {
     } else if (QTreeWidgetItem* general = generalTree_->currentItem()) {
         NodeSelected(general);
     } else {
-        SelectItemNode(idSystemInformation);
+        SelectItemNode(TItemCatalogue::Current().IdOfPage(TPageKind::SystemInformation));
     }
 }
 
@@ -1068,7 +1075,7 @@ void TfrmMain::CopyView(bool current, bool baseline) {
 void TfrmMain::ShowBaselineMenu(TDataGrid* grid, const QPoint& at) {
     const std::int32_t id = shownPage_;
     QMenu menu;
-    if (TItemManager::HasBaselines(id)) {
+    if (TItemCatalogue::Current().HasBaselines(id)) {
         menu.addAction(Command("actCompareBaseline"));
         menu.addSeparator();
         auto* group = new QActionGroup(&menu);
@@ -1123,7 +1130,7 @@ void TfrmMain::SetTabsVisible(bool visible) {
     const std::int32_t shown = shownPage_;
     pages_->setVisible(false);
     for (int i = 0; i < pages_->count(); ++i) {
-        pages_->setTabVisible(i, visible && i != idReport);
+        pages_->setTabVisible(i, visible && !TItemCatalogue::Current().IsReport(i));
     }
     pages_->tabBar()->setVisible(visible);
     pages_->setVisible(true);
@@ -1265,7 +1272,7 @@ void TfrmMain::ViewChanged(std::int32_t id) {
 }
 
 void TfrmMain::ReportChanged() {
-    if (TItemView* report = ViewOf(idReport)) {
+    if (TItemView* report = ViewOf(TItemCatalogue::Current().ReportId())) {
         report->Render();
     }
 }

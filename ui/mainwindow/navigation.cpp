@@ -3,6 +3,7 @@
 #include "app/window_state.h"
 #include "base/services.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "ui/application/theme.h"
 
 #include <QHeaderView>
@@ -38,7 +39,7 @@ QTreeWidgetItem* TNavigationTree::AddItemNode(std::int32_t id, int position) {
     node->setData(0, kIdRole, id);
     node->setData(0, kBaselineRole, -1);
     const TItem* item = model_.Catalogue().FindById(id);
-    node->setIcon(0, QIcon(TQtTheme::Icon(item ? TIconManager::ItemIconIndex(*item) : 0)));
+    node->setIcon(0, QIcon(TQtTheme::Icon(item ? TItemCatalogue::Current().IconOf(*item) : 0)));
     if (position < 0 || position > topLevelItemCount()) {
         addTopLevelItem(node);
     } else {

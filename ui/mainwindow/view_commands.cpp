@@ -11,6 +11,7 @@
 #include "base/services.h"
 #include "base/system_locations.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/table_layouts.h"
 #include "reports/grid_cells.h"
 #include "ui/application/theme.h"
@@ -67,7 +68,8 @@ TViewCommands::TViewCommands(IViewHost& window, TMainModel& model)
 
 TCommandTarget TViewCommands::Target() {
     const std::int32_t page = window_.ShownPage();
-    const std::int32_t id = page == idReport ? model_.Report().comparedItem : page;
+    const TItemCatalogue& items = TItemCatalogue::Current();
+    const std::int32_t id = items.IsReport(page) ? model_.Report().comparedItem : page;
     TCommandTarget target;
     target.item = model_.Catalogue().FindById(id);
     TDataGrid* grid = window_.CurrentGridOf(page);
@@ -83,7 +85,7 @@ TCommandTarget TViewCommands::Target() {
         }
         target.table = table;
     }
-    if (page == idSystemInformation) {
+    if (items.PageOf(page) == TPageKind::SystemInformation) {
         TItemView* view = window_.ViewOf(page);
         for (int g = 1; g < 3; ++g) {
             if (view != nullptr && view->Grid(g) == grid) {
@@ -122,7 +124,8 @@ void TViewCommands::Properties() {
 
 void TViewCommands::Open() {
     const TCommandTarget target = Target();
-    if (target.item != nullptr && !target.item->isCustom && target.item->id == idHostsFile) {
+    const TItemDescriptor* item = TItemCatalogue::Current().Of(target.item);
+    if (item != nullptr && item->opensInTextEditor) {
         TLaunchManager::OpenHostsFile();
         return;
     }
@@ -159,7 +162,7 @@ void TViewCommands::InvertSelection() {
 
 void TViewCommands::BuildViewMenu(QMenu& menu, TDataGrid* grid) {
     const std::int32_t page = window_.ShownPage();
-    const bool onReport = page == idReport;
+    const bool onReport = TItemCatalogue::Current().IsReport(page);
     if (grid != nullptr) {
         grid->setFocus(); // the grid clicked is the target grid
     }
@@ -180,7 +183,8 @@ void TViewCommands::BuildViewMenu(QMenu& menu, TDataGrid* grid) {
 
 void TViewCommands::UpdateRowFileCommands() {
     try {
-        const bool shown = window_.ShownPage() == idMostRecentlyUsed;
+        const TItemDescriptor* item = TItemCatalogue::Current().FindById(window_.ShownPage());
+        const bool shown = item != nullptr && item->look == TViewLook::RowFileChecked;
         bool hasRows = false;
         bool exists = false;
         if (shown) {
@@ -217,7 +221,7 @@ TfrmItem* TViewCommands::ShowItem(TDataGrid* grid, bool show) {
     if (row >= 0 && row < source.RecordCount()) {
         source.MoveTo(row);
     }
-    const bool onReport = window_.ShownPage() == idReport;
+    const bool onReport = TItemCatalogue::Current().IsReport(window_.ShownPage());
     const std::int32_t id = onReport ? model_.Report().comparedItem : window_.ShownPage();
     const TItem* item = model_.Catalogue().FindById(id);
     // The baseline role for a baseline row of the report's modified grid.
@@ -242,7 +246,7 @@ TfrmItem* TViewCommands::ShowItem(TDataGrid* grid, bool show) {
     TItemCommands::FillItemDetails(source, columns, *details_);
     const QPixmap icon = onReport || item == nullptr
                              ? QPixmap()
-                             : TQtTheme::Icon(TIconManager::ItemIconIndex(*item));
+                             : TQtTheme::Icon(TItemCatalogue::Current().IconOf(*item));
     auto* window =
         new TfrmItem(window_.HostWindow(),
                      QString::fromStdString(TItemCommands::ItemDetailsTitle(item, onReport)), icon,

@@ -4,6 +4,7 @@
 #include "app/main_model.h"
 #include "app/report_runs.h"
 #include "base/exception_handler.h"
+#include "items/item_catalogue.h"
 #include "model/help_topics.h"
 #include "platform/file_paths.h"
 #include "ui/application/theme.h"
@@ -44,7 +45,7 @@ TfrmExportWizard::TfrmExportWizard(TMainModel& model, std::int32_t id, QWidget* 
     std::vector<TGridView> grids;
     TReportRuns::BuildExportSet(model_, id_, headers, grids);
     const TItem* item = model_.Catalogue().FindById(id_);
-    hasDataPage_ = TItemManager::HasBaselines(id_) && item != nullptr;
+    hasDataPage_ = TItemCatalogue::Current().HasBaselines(id_) && item != nullptr;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "base/exception_handler.h"
 #include "base/services.h"
 #include "icons/icon_manager.h"
+#include "items/item_catalogue.h"
 #include "model/item.h"
 #include "ui/application/theme.h"
 #include "ui/dialogs/dialog_parts.h"
@@ -90,7 +91,7 @@ TfrmSelectionWizard::TfrmSelectionWizard(TItemManager& catalogue, TWizardKind ki
         QTreeWidget* list = lists_[row.custom ? 1 : 0];
         auto* item = new QTreeWidgetItem(list, {QString::fromStdString(row.name)});
         if (const TItem* shown = catalogue_.FindById(row.id)) {
-            item->setIcon(0, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(*shown))));
+            item->setIcon(0, QIcon(TQtTheme::Icon(TItemCatalogue::Current().IconOf(*shown))));
         }
         item->setData(0, Qt::UserRole, row.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -7,6 +7,7 @@
 #include "base/message_dialog.h"
 #include "base/options.h"
 #include "base/services.h"
+#include "items/item_catalogue.h"
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/main_window.h"
@@ -70,7 +71,7 @@ void TWizardCommands::Attach(TfrmMain& window) {
 }
 
 void TWizardCommands::BaselineWizard(TfrmMain& window) {
-    if (window.ShownPage() == idReport) {
+    if (TItemCatalogue::Current().IsReport(window.ShownPage())) {
         return;
     }
     TMainModel& model = window.Model();
@@ -88,7 +89,7 @@ void TWizardCommands::BaselineWizard(TfrmMain& window) {
 void TWizardCommands::RefreshWizard(TfrmMain& window) {
     TMainModel& model = window.Model();
     model.Catalogue().SetAllSelected(false);
-    if (window.ShownPage() == idReport) {
+    if (TItemCatalogue::Current().IsReport(window.ShownPage())) {
         return;
     }
     TfrmSelectionWizard::RunSelectionWizard(model.Catalogue(), TWizardKind::Refresh, nullptr,
@@ -113,7 +114,7 @@ void TWizardCommands::RefreshAll(TfrmMain& window) {
 }
 
 void TWizardCommands::ComparisonWizard(TfrmMain& window) {
-    if (window.ShownPage() == idReport) {
+    if (TItemCatalogue::Current().IsReport(window.ShownPage())) {
         return;
     }
     TMainModel& model = window.Model();
@@ -136,7 +137,7 @@ void TWizardCommands::ComparisonWizard(TfrmMain& window) {
 }
 
 void TWizardCommands::ExportWizard(TfrmMain& window) {
-    if (window.ShownPage() == idReport) {
+    if (TItemCatalogue::Current().IsReport(window.ShownPage())) {
         return;
     }
     TMainModel& model = window.Model();

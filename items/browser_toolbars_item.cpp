@@ -1,0 +1,37 @@
+#include "collectors/registry_collectors.h"
+#include "icons/icon_manager.h"
+#include "items/descriptors.h"
+#include "items/row_fields.h"
+#include "model/table_layouts.h"
+
+namespace driftscope {
+
+const TItemDescriptor& BrowserToolbarsItem() {
+    static const TItemDescriptor item{
+        .name = "Browser Toolbars",
+        .caption = "Browser Toolbars",
+        .tableName = "BrowserToolbars",
+        .keyFields = "uniqueIdentifier",
+        .sortFields = "uniqueIdentifier",
+        .helpTopic = "BrowserObjects",
+        .hasBaselines = true,
+        .supportsDeletion = true,
+        .rowSource = TRowSource::RegistryKey,
+        .layout = TPerPlatform<TLayoutFunction>::Both(&TTableLayouts::DefineObjectTable),
+        .collector = TPerPlatform<TCollector>::Both(
+            &TCollectors::General<&TRegistryCollectors::LoadBrowserToolbars>),
+        .icon = [](const TItem&) { return static_cast<int>(iiBrowser); },
+        .optionBar = {"actInternetProperties", "actAddRemovePrograms", "actQuarantine",
+                      "actViewQuarantine"},
+        .viewMenu = {"actInternetProperties", "actAddRemovePrograms"},
+        .viewMenuNotOnReport = {"actQuarantine", "actViewQuarantine", "-", "actSelectAll",
+                                "actInvertSelection"},
+        .searchTerm = &TRowFields::NameAndLocationFile,
+        .quarantineName = "Browser Toolbars",
+        // A toolbar is registered twice: its class and its toolbar entry.
+        .quarantinesToolbarEntry = true,
+    };
+    return item;
+}
+
+} // namespace driftscope
