@@ -1,8 +1,9 @@
+#include "../support/item_ids.h"
+#include "../support/model_fixture.h"
 #include "app/main_model.h"
 #include "base/progress.h"
 #include "model/data_packet.h"
 #include "model/table_layouts.h"
-#include "../support/model_fixture.h"
 
 #include <gtest/gtest.h>
 

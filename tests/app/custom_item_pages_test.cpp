@@ -1,3 +1,4 @@
+#include "../support/item_ids.h"
 #include "app/custom_items.h"
 #include "app/report_runs.h"
 #include "custom_items_fixture.h"

@@ -1,6 +1,6 @@
-#include "../app/model_fixture.h"
 #include "../support/gadgets_item.h"
 #include "../support/item_ids.h"
+#include "../support/model_fixture.h"
 #include "app/report_runs.h"
 #include "items/item_catalogue.h"
 #include "reports/excel_utilities.h"
