@@ -6,9 +6,9 @@
 #include "platform/registry.h"
 #include "values/text_utilities.h"
 
-#include <map>
-
 namespace driftscope {
+
+using C = TCommand;
 namespace {
 
 bool HasRow(const TDataTable* table) {
@@ -213,96 +213,92 @@ std::string TItemCommands::SearchTerm(const TCommandTarget& target) {
     }
 }
 
-std::vector<std::string> TItemCommands::OptionBar(const TItem* item, TOptionBar bar) {
+std::vector<TCommand> TItemCommands::OptionBar(const TItem* item, TOptionBar bar) {
     if (bar == TOptionBar::Report) {
-        return {"actExport", "actCopyToClipboard", "actCloseReport"};
+        return {C::Export, C::CopyToClipboard, C::CloseReport};
     }
     if (item == nullptr) {
         return {};
     }
     const bool baselines = TItemManager::HasBaselines(item->id);
     if (bar == TOptionBar::Baseline) {
-        return baselines ? std::vector<std::string>{"actCompareBaseline", "actDeleteBaseline",
-                                                    "actEmailBaseline"}
-                         : std::vector<std::string>{};
+        return baselines
+                   ? std::vector<TCommand>{C::CompareBaseline, C::DeleteBaseline, C::EmailBaseline}
+                   : std::vector<TCommand>{};
     }
-    const std::vector<std::string> files{"actProperties", "actExplore", "actCommandPrompt"};
+    const std::vector<TCommand> files{C::Properties, C::Explore, C::CommandPrompt};
     if (!item->isCustom && item->id == idSystemInformation) {
         return bar == TOptionBar::Current
-                   ? std::vector<std::string>{"actRefresh", "actSystemInformation",
-                                              "actSystemProperties"}
+                   ? std::vector<TCommand>{C::Refresh, C::SystemInformation, C::SystemProperties}
                    : files;
     }
     if (bar != TOptionBar::Current) {
         return {};
     }
-    std::vector<std::string> buttons;
+    std::vector<TCommand> buttons;
     if (baselines) {
-        buttons = {"actRefresh", "actCreateBaseline", "actWebSearch"};
+        buttons = {C::Refresh, C::CreateBaseline, C::WebSearch};
     }
-    std::vector<std::string> own;
+    std::vector<TCommand> own;
     if (item->isCustom) {
         switch (item->customKind) {
         case TCustomKind::Folder:
-            own = {"actOpen", "actProperties", "actExplore", "actCommandPrompt"};
+            own = {C::Open, C::Properties, C::Explore, C::CommandPrompt};
             break;
         case TCustomKind::Registry:
-            own = {"actRegistryEditor"};
+            own = {C::RegistryEditor};
             break;
         case TCustomKind::Ini:
-            own = {"actOpen", "actProperties"};
+            own = {C::Open, C::Properties};
             break;
         }
     } else {
         switch (item->id) {
         case idProcesses:
         case idModules:
-            own = {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"};
+            own = {C::TaskManager, C::Properties, C::Explore, C::CommandPrompt};
             break;
         case idServices:
-            own = {"actServices"};
+            own = {C::Services};
             break;
         case idScheduledTasks:
-            own = {"actExplore", "actDeleteEntries"};
+            own = {C::Explore, C::DeleteEntries};
             break;
         case idRun:
-            own = {"actRegistryEditor", "actBackup", "actDeleteEntries"};
+            own = {C::RegistryEditor, C::Backup, C::DeleteEntries};
             break;
         case idStartup:
-            own = {"actExplore", "actCommandPrompt", "actDeleteEntries"};
+            own = {C::Explore, C::CommandPrompt, C::DeleteEntries};
             break;
         case idShellServiceObjects:
-            own = {"actRegistryEditor"};
+            own = {C::RegistryEditor};
             break;
         case idBrowserHelperObjects:
         case idBrowserToolbars:
-            own = {"actInternetProperties", "actAddRemovePrograms", "actQuarantine",
-                   "actViewQuarantine"};
+            own = {C::InternetProperties, C::AddRemovePrograms, C::Quarantine, C::ViewQuarantine};
             break;
         case idDownloadedProgramFiles:
-            own = {"actInternetProperties", "actExplore"};
+            own = {C::InternetProperties, C::Explore};
             break;
         case idHostsFile:
-            own = {"actProperties", "actOpen"};
+            own = {C::Properties, C::Open};
             break;
         case idSoftware:
-            own = {"actAddRemovePrograms", "actRegistryEditor"};
+            own = {C::AddRemovePrograms, C::RegistryEditor};
             break;
         case idProgramFiles:
-            own = {"actAddRemovePrograms", "actProperties", "actExplore", "actCommandPrompt"};
+            own = {C::AddRemovePrograms, C::Properties, C::Explore, C::CommandPrompt};
             break;
         case idSharedDlls:
-            own = {"actRegistryEditor", "actProperties", "actSelectNonexistent",
-                   "actDeleteEntries"};
+            own = {C::RegistryEditor, C::Properties, C::SelectNonexistent, C::DeleteEntries};
             break;
         case idTemp:
-            own = {"actRefresh", "actProperties", "actExplore", "actCommandPrompt",
-                   "actDeleteEntries"};
+            own = {C::Refresh, C::Properties, C::Explore, C::CommandPrompt, C::DeleteEntries};
             break;
         case idMostRecentlyUsed:
-            own = {"actRefresh",      "actOpen",          "actProperties",
-                   "actExplore",      "actCommandPrompt", "actSelectNonexistent",
-                   "actDeleteEntries"};
+            own = {C::Refresh,      C::Open,          C::Properties,
+                   C::Explore,      C::CommandPrompt, C::SelectNonexistent,
+                   C::DeleteEntries};
             break;
         default:
             break;
@@ -312,132 +308,128 @@ std::vector<std::string> TItemCommands::OptionBar(const TItem* item, TOptionBar 
     return buttons;
 }
 
-int TItemCommands::ViewMenuIcon(const std::string& command, const TCommandTarget& target) {
-    if (command == "actExplore") {
+int TItemCommands::ViewMenuIcon(TCommand command, const TCommandTarget& target) {
+    if (command == C::Explore) {
         const std::int32_t id =
             target.item != nullptr && !target.item->isCustom ? target.item->id : -1;
         return id == idDownloadedProgramFiles ? iiFolder
                : id == idScheduledTasks       ? iiScheduledTasks
                                               : iiExplore;
     }
-    static const std::map<std::string, int> pictures{{"actCommandPrompt", iiCommandPrompt},
-                                                     {"actRegistryEditor", iiRegistry},
-                                                     {"actTaskManager", iiProcesses},
-                                                     {"actWebSearch", iiWebSearch}};
-    const auto it = pictures.find(command);
-    return it != pictures.end() ? it->second : iiNone;
+    switch (command) {
+    case C::CommandPrompt:
+        return iiCommandPrompt;
+    case C::RegistryEditor:
+        return iiRegistry;
+    case C::TaskManager:
+        return iiProcesses;
+    case C::WebSearch:
+        return iiWebSearch;
+    default:
+        return iiNone;
+    }
 }
 
 std::string TItemCommands::NotAvailableText(const std::string& tool, const std::string& system) {
     return tool + " is not available on " + system + ".";
 }
 
-std::vector<TItemCommands::TCommandState>
-TItemCommands::RowFileCommandStates(bool mostRecentlyUsedShown, bool hasRows, bool fileExists) {
-    const bool enabled = !mostRecentlyUsedShown || !hasRows || fileExists;
-    return {{"actOpen", enabled},
-            {"actProperties", enabled},
-            {"actExplore", enabled},
-            {"actCommandPrompt", enabled}};
-}
-
-std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,
-                                                 bool onReport) {
+std::vector<TMenuEntry> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,
+                                                bool onReport) {
     const TItem* item = target.item;
     if (item == nullptr) {
         return {};
     }
     if (!currentLoaded) {
-        return {"actRefresh"};
+        return {C::Refresh};
     }
-    std::vector<std::string> menu;
+    std::vector<TMenuEntry> menu;
     if (TItemManager::HasBaselines(item->id)) {
         if (!onReport) {
-            menu = {"actRefresh", "-", "actCreateBaseline", "-"};
+            menu = {C::Refresh, kSeparator, C::CreateBaseline, kSeparator};
         }
-        menu.insert(menu.end(), {"actWebSearch", "-"});
+        menu.insert(menu.end(), {C::WebSearch, kSeparator});
     } else {
-        menu = {"actRefresh", "-"};
+        menu = {C::Refresh, kSeparator};
     }
     // Entries of the item; those after a "+" mark are left out on the report page.
-    std::vector<std::string> entries;
-    std::vector<std::string> notOnReport;
-    const auto select = std::vector<std::string>{"actSelectAll", "actInvertSelection"};
+    std::vector<TMenuEntry> entries;
+    std::vector<TMenuEntry> notOnReport;
+    const auto select = std::vector<TMenuEntry>{C::SelectAll, C::InvertSelection};
     if (item->isCustom) {
         switch (item->customKind) {
         case TCustomKind::Folder:
-            entries = {"actOpen", "actExplore", "actCommandPrompt", "actProperties"};
+            entries = {C::Open, C::Explore, C::CommandPrompt, C::Properties};
             break;
         case TCustomKind::Registry:
-            entries = {"actRegistryEditor"};
+            entries = {C::RegistryEditor};
             break;
         case TCustomKind::Ini:
-            entries = {"actOpen", "actProperties"};
+            entries = {C::Open, C::Properties};
             break;
         }
     } else {
         switch (item->id) {
         case idSystemInformation:
-            entries =
-                target.infoGrid == TInfoGrid::Information
-                    ? std::vector<std::string>{"actSystemInformation", "actSystemProperties"}
-                    : std::vector<std::string>{"actExplore", "actCommandPrompt", "actProperties"};
+            entries = target.infoGrid == TInfoGrid::Information
+                          ? std::vector<TMenuEntry>{C::SystemInformation, C::SystemProperties}
+                          : std::vector<TMenuEntry>{C::Explore, C::CommandPrompt, C::Properties};
             break;
         case idProcesses:
-            entries = {"actTaskManager", "actExplore", "actCommandPrompt", "actProperties"};
+            entries = {C::TaskManager, C::Explore, C::CommandPrompt, C::Properties};
             break;
         case idServices:
-            entries = {"actServices"};
+            entries = {C::Services};
             break;
         case idModules:
-            entries = {"actTaskManager", "actExplore", "actProperties"};
+            entries = {C::TaskManager, C::Explore, C::Properties};
             break;
         case idScheduledTasks:
-            entries = {"actExplore"};
-            notOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"};
+            entries = {C::Explore};
+            notOnReport = {C::DeleteEntries, kSeparator, C::SelectAll, C::InvertSelection};
             break;
         case idRun:
-            entries = {"actRegistryEditor"};
-            notOnReport = {"actBackup", "actDeleteEntries", "-", "actSelectAll",
-                           "actInvertSelection"};
+            entries = {C::RegistryEditor};
+            notOnReport = {C::Backup, C::DeleteEntries, kSeparator, C::SelectAll,
+                           C::InvertSelection};
             break;
         case idStartup:
-            entries = {"actExplore", "actCommandPrompt", "-"};
+            entries = {C::Explore, C::CommandPrompt, kSeparator};
             notOnReport = select;
             break;
         case idShellServiceObjects:
-            entries = {"actRegistryEditor"};
+            entries = {C::RegistryEditor};
             break;
         case idBrowserHelperObjects:
         case idBrowserToolbars:
-            entries = {"actInternetProperties", "actAddRemovePrograms"};
-            notOnReport = {"actQuarantine", "actViewQuarantine", "-", "actSelectAll",
-                           "actInvertSelection"};
+            entries = {C::InternetProperties, C::AddRemovePrograms};
+            notOnReport = {C::Quarantine, C::ViewQuarantine, kSeparator, C::SelectAll,
+                           C::InvertSelection};
             break;
         case idDownloadedProgramFiles:
-            entries = {"actInternetProperties", "actExplore"};
+            entries = {C::InternetProperties, C::Explore};
             break;
         case idHostsFile:
-            entries = {"actOpen", "actProperties"};
+            entries = {C::Open, C::Properties};
             break;
         case idSoftware:
-            entries = {"actAddRemovePrograms", "actRegistryEditor"};
+            entries = {C::AddRemovePrograms, C::RegistryEditor};
             break;
         case idProgramFiles:
-            entries = {"actAddRemovePrograms", "actExplore", "actCommandPrompt", "actProperties"};
+            entries = {C::AddRemovePrograms, C::Explore, C::CommandPrompt, C::Properties};
             break;
         case idSharedDlls:
-            entries = {"actRegistryEditor", "actProperties"};
-            notOnReport = {"-", "actSelectNonexistent", "actDeleteEntries"};
+            entries = {C::RegistryEditor, C::Properties};
+            notOnReport = {kSeparator, C::SelectNonexistent, C::DeleteEntries};
             break;
         case idTemp:
-            entries = {"actExplore", "actCommandPrompt", "actProperties"};
-            notOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"};
+            entries = {C::Explore, C::CommandPrompt, C::Properties};
+            notOnReport = {C::DeleteEntries, kSeparator, C::SelectAll, C::InvertSelection};
             break;
         case idMostRecentlyUsed:
-            entries = {"actOpen", "actExplore", "actCommandPrompt", "actProperties"};
-            notOnReport = {"-", "actSelectNonexistent", "actDeleteEntries",
-                           "-", "actSelectAll",         "actInvertSelection"};
+            entries = {C::Open, C::Explore, C::CommandPrompt, C::Properties};
+            notOnReport = {kSeparator, C::SelectNonexistent, C::DeleteEntries,
+                           kSeparator, C::SelectAll,         C::InvertSelection};
             break;
         default:
             break;
@@ -449,9 +441,9 @@ std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, b
     menu.insert(menu.end(), entries.begin(), entries.end());
     if (onReport) {
         if (!entries.empty()) {
-            menu.push_back("-");
+            menu.push_back(kSeparator);
         }
-        menu.insert(menu.end(), {"actExport", "-", "actCloseReport"});
+        menu.insert(menu.end(), {C::Export, kSeparator, C::CloseReport});
     }
     return menu;
 }

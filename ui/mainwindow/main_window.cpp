@@ -1,7 +1,7 @@
 #include "ui/mainwindow/main_window.h"
 
 #include "actions/launch_manager.h"
-#include "actions/misc_utilities.h"
+#include "actions/system_checks.h"
 #include "app/report_runs.h"
 #include "base/configuration.h"
 #include "base/desktop.h"
@@ -22,6 +22,7 @@
 #include "ui/dialogs/progress_window.h"
 #include "ui/mainwindow/about_window.h"
 #include "ui/mainwindow/cleanup_commands.h"
+#include "ui/mainwindow/command_table.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/navigation.h"
 #include "ui/options/options_window.h"
@@ -50,6 +51,8 @@ namespace driftscope {
 
 namespace {
 
+using C = TCommand;
+
 bool ReadViewSetting(const char* name, bool defaultValue) {
     return TRegistryValues::ReadBoolValue(TRootKey::CurrentUser, Services().SettingsPath(),
                                           defaultValue, name);
@@ -63,11 +66,17 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A link label: underlined while the mouse is over it, if enabled.
+// A link label: underlined while the mouse is over it, if enabled. One that stands for a
+// command is enabled with it and triggers it.
 class TLinkLabel final : public QLabel {
 public:
     TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
         setCursor(Qt::PointingHandCursor);
+    }
+    TLinkLabel(const QString& text, QAction* command, QWidget* parent) : TLinkLabel(text, parent) {
+        setEnabled(command->isEnabled());
+        connect(command, &QAction::enabledChanged, this, &QWidget::setEnabled);
+        onClick = [command] { command->trigger(); };
     }
     std::function<void()> onClick;
 
@@ -158,98 +167,100 @@ TfrmMain::~TfrmMain() {
     model_.RemoveObserver(this);
 }
 
-QAction* TfrmMain::NewCommand(const QString& name, const QString& caption,
-                              const QKeySequence& shortcut) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    commands_[name] = action;
-    addAction(action);
-    return action;
+QAction* TfrmMain::Command(TCommand command) const {
+    return commands_[static_cast<std::size_t>(command)];
 }
 
-QAction* TfrmMain::Command(const QString& name) const {
-    const auto it = commands_.find(name);
-    return it != commands_.end() ? it->second : nullptr;
+void TfrmMain::Connect(TCommand command, std::function<void()> handler) {
+    connect(Command(command), &QAction::triggered, this, [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (...) {
+            TExceptionHandler::HandleCurrent();
+        }
+    });
+    connected_[static_cast<std::size_t>(command)] = true;
+    ApplyCommandRule(command, CommandContext());
+}
+
+TCommandContext TfrmMain::CommandContext() const {
+    TCommandContext context;
+    context.model = &model_;
+    context.shownPage = shownPage_;
+    context.itemNodeSelected = itemNodeSelected_;
+    context.rowFileMissing = viewCommands_ != nullptr && viewCommands_->RowFileMissing();
+    return context;
+}
+
+void TfrmMain::ApplyCommandRule(TCommand command, const TCommandContext& context) {
+    const TCommandRow& row = TCommandTable::Row(command);
+    QAction* action = Command(command);
+    // A command that nobody handles yet stays disabled.
+    action->setEnabled(connected_[static_cast<std::size_t>(command)] &&
+                       (row.enabledWhen == nullptr || row.enabledWhen(context)));
+    if (row.visibleWhen != nullptr) {
+        action->setVisible(row.visibleWhen(context));
+    }
+    if (row.captionWhen != nullptr) {
+        action->setText(Text(row.captionWhen(context)));
+    }
+}
+
+void TfrmMain::ApplyCommandRules() {
+    const TCommandContext context = CommandContext();
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        ApplyCommandRule(static_cast<TCommand>(i), context);
+    }
 }
 
 void TfrmMain::BuildCommands() {
-    const auto on = [this](QAction* action, auto&& handler) {
-        connect(action, &QAction::triggered, this, [handler] {
-            try {
-                handler();
-            } catch (...) {
-                TExceptionHandler::HandleCurrent();
-            }
-        });
-    };
-    // Commands whose windows live outside the main window start disabled; attaching those
-    // windows enables them.
-    for (const auto& [name, caption, key] :
-         std::initializer_list<std::tuple<const char*, const char*, QKeySequence>>{
-             {"actExport", "&Export...", QKeySequence(Qt::Key_F12)},
-             {"actRefreshAll", "&Refresh All", QKeySequence(Qt::SHIFT | Qt::Key_F5)},
-             {"actLog", "&Log...", {}},
-             {"actBaselineWizard", "&Baseline Wizard...", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-             {"actRefreshWizard", "&Refresh Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F5)},
-             {"actComparisonWizard", "&Comparison Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
-             {"actExportWizard", "&Export Wizard...", QKeySequence(Qt::CTRL | Qt::Key_F12)},
-             {"actCheckForUpdate", "C&heck for Update", {}}}) {
-        NewCommand(name, caption, key)->setEnabled(false);
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        const TCommandRow& row = TCommandTable::Row(static_cast<TCommand>(i));
+        auto* action = new QAction(Text(TCommandTable::Caption(row, Services().title)), this);
+        action->setObjectName(row.objectName);
+        action->setShortcut(row.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setCheckable(row.checkable);
+        if (row.icon != iiNone) {
+            action->setIcon(TQtTheme::Icon(row.icon));
+        }
+        action->setEnabled(false);
+        addAction(action);
+        commands_[i] = action;
     }
-    for (const char* wizard :
-         {"actBaselineWizard", "actRefreshWizard", "actComparisonWizard", "actExportWizard"}) {
-        Command(wizard)->setIcon(TQtTheme::Icon(TIconManager::WizardIconIndex()));
-    }
-    const std::string title = Services().title;
-    on(NewCommand("actHelp", Text(title + " Help..."), QKeySequence(Qt::Key_F1)),
-       [this] { TLaunchManager::OpenHelp(TWindowState::HelpTopic(model_, shownPage_)); });
-    on(NewCommand("actHomePage", Text(title + " Home Page...")),
-       [] { TLaunchManager::OpenHomePage(); });
-    on(NewCommand("actAbout", "&About..."), [this] {
+    // The commands whose windows live outside the main window are connected when those
+    // windows are attached; the view and clean-up commands by their own objects.
+    Connect(C::Help,
+            [this] { TLaunchManager::OpenHelp(TWindowState::HelpTopic(model_, shownPage_)); });
+    Connect(C::HomePage, [] { TLaunchManager::OpenHomePage(); });
+    Connect(C::About, [this] {
         TfrmAbout about(this);
         about.exec();
     });
-
-    on(NewCommand("actCloseReport", "&Close Report"), [this] { CloseReport(); });
-    Command("actCloseReport")->setEnabled(false);
-    on(NewCommand("actExit", "E&xit"), [this] { Exit(); });
-    on(NewCommand("actCopyCurrentView", "&Current View"), [this] { CopyView(true, false); });
-    on(NewCommand("actCopyBaselineView", "&Baseline View"), [this] { CopyView(false, true); });
-    on(NewCommand("actCopyAllViews", "&All Views"), [this] { CopyView(true, true); });
-    on(NewCommand("actCopyToClipboard", "Copy To Clipboard"), [this] { CopyView(true, false); });
-    on(NewCommand("actRefresh", "R&efresh", QKeySequence(Qt::Key_F5)),
-       [this] { RefreshShownItem(); });
-    auto* navigation = NewCommand("actNavigationTree", "&Navigation Tree");
-    navigation->setCheckable(true);
-    on(navigation, [this, navigation] { SetNavigationVisible(navigation->isChecked()); });
-    auto* tabs = NewCommand("actNavigationTabs", "N&avigation Tabs");
-    tabs->setCheckable(true);
-    on(tabs, [this, tabs] { SetTabsVisible(tabs->isChecked()); });
-    auto* toolbar = NewCommand("actToolbar", "&Toolbar");
-    toolbar->setCheckable(true);
-    on(toolbar, [this, toolbar] { SetToolbarsVisible(toolbar->isChecked()); });
-    auto* captions = NewCommand("actToolbarCaptions", "T&oolbar Captions");
-    captions->setCheckable(true);
-    on(captions, [this, captions] { SetToolbarCaptions(captions->isChecked()); });
-    on(NewCommand("actCreateBaseline", "&Create Baseline", QKeySequence(Qt::Key_Insert)),
-       [this] { CreateBaseline(); });
-    on(NewCommand("actDeleteBaseline", "&Delete Baseline", QKeySequence(Qt::Key_Delete)),
-       [this] { DeleteBaseline(); });
-    on(NewCommand("actDeleteBaselines", "D&elete Baselines"), [this] { DeleteBaselines(); });
-    on(NewCommand("actDeleteAllBaselines", "Dele&te All Baselines"),
-       [this] { DeleteAllBaselines(); });
-    on(NewCommand("actEmailBaseline", "Email Baseline"), [this] { EmailBaseline(); });
-    Command("actEmailBaseline")->setEnabled(false);
-    on(NewCommand("actCompareBaseline", "C&ompare Baseline", QKeySequence(Qt::Key_F8)),
-       [this] { CompareBaseline(); });
-    on(NewCommand("actCreateCustomItem", "Create Custom Item..."), [this] { CreateCustomItem(); });
-    on(NewCommand("actDeleteCustomItem", "De&lete Custom Item"), [this] { DeleteCustomItem(); });
-    on(NewCommand("actCustomItemsSummary", "&Custom Items Summary..."),
-       [this] { TfrmCustomItems::ShowSummary(model_, this); });
-    on(NewCommand("actOptions", "O&ptions..."), [this] { ShowOptions(); });
-    on(NewCommand("actSendFeedback", "&Send Feedback..."), [] {
+    Connect(C::CloseReport, [this] { CloseReport(); });
+    Connect(C::Exit, [this] { Exit(); });
+    Connect(C::CopyCurrentView, [this] { CopyView(true, false); });
+    Connect(C::CopyBaselineView, [this] { CopyView(false, true); });
+    Connect(C::CopyAllViews, [this] { CopyView(true, true); });
+    Connect(C::CopyToClipboard, [this] { CopyView(true, false); });
+    Connect(C::Refresh, [this] { RefreshShownItem(); });
+    Connect(C::NavigationTree,
+            [this] { SetNavigationVisible(Command(C::NavigationTree)->isChecked()); });
+    Connect(C::NavigationTabs, [this] { SetTabsVisible(Command(C::NavigationTabs)->isChecked()); });
+    Connect(C::Toolbar, [this] { SetToolbarsVisible(Command(C::Toolbar)->isChecked()); });
+    Connect(C::ToolbarCaptions,
+            [this] { SetToolbarCaptions(Command(C::ToolbarCaptions)->isChecked()); });
+    Connect(C::CreateBaseline, [this] { CreateBaseline(); });
+    Connect(C::DeleteBaseline, [this] { DeleteBaseline(); });
+    Connect(C::DeleteBaselines, [this] { DeleteBaselines(); });
+    Connect(C::DeleteAllBaselines, [this] { DeleteAllBaselines(); });
+    Connect(C::EmailBaseline, [this] { EmailBaseline(); });
+    Connect(C::CompareBaseline, [this] { CompareBaseline(); });
+    Connect(C::CreateCustomItem, [this] { CreateCustomItem(); });
+    Connect(C::DeleteCustomItem, [this] { DeleteCustomItem(); });
+    Connect(C::CustomItemsSummary, [this] { TfrmCustomItems::ShowSummary(model_, this); });
+    Connect(C::Options, [this] { ShowOptions(); });
+    Connect(C::SendFeedback, [] {
         std::vector<std::string> lines;
         TDiagnostics::AppendApplicationInformation(lines);
         TDiagnostics::AppendCommentsSection(lines);
@@ -259,81 +270,75 @@ void TfrmMain::BuildCommands() {
         }
         TDesktop::SendMail(Services().title + ":FEEDBACK", body, {}, TMaker::kSupportAddress);
     });
-    on(NewCommand("actSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)), [this] {
+    Connect(C::SelectAll, [this] {
         TDataGrid* grid = CurrentGridOf(shownPage_);
         if (grid != nullptr && grid->selectionMode() == QAbstractItemView::ExtendedSelection) {
             grid->selectAll();
         }
     });
-    on(NewCommand("actExpandAll", "Expand All", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)),
-       [this] { ExpandAll(true); });
-    on(NewCommand("actCollapseAll", "Collapse All", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)),
-       [this] { ExpandAll(false); });
-    auto* left = NewCommand("actAlignLeft", "Left");
-    auto* right = NewCommand("actAlignRight", "Right");
+    Connect(C::ExpandAll, [this] { ExpandAll(true); });
+    Connect(C::CollapseAll, [this] { ExpandAll(false); });
     auto* alignGroup = new QActionGroup(this);
-    for (QAction* a : {left, right}) {
-        a->setCheckable(true);
-        alignGroup->addAction(a);
-    }
-    on(left, [this] { AlignNavigation(3); });
-    on(right, [this] { AlignNavigation(4); });
+    alignGroup->addAction(Command(C::AlignLeft));
+    alignGroup->addAction(Command(C::AlignRight));
+    Connect(C::AlignLeft, [this] { AlignNavigation(3); });
+    Connect(C::AlignRight, [this] { AlignNavigation(4); });
     itemGroup_ = new QActionGroup(this);
 }
 
 void TfrmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu("&File");
-    file->addAction(Command("actExport"));
-    file->addAction(Command("actCloseReport"));
+    file->addAction(Command(C::Export));
+    file->addAction(Command(C::CloseReport));
     file->addSeparator();
-    file->addAction(Command("actExit"));
+    file->addAction(Command(C::Exit));
     QMenu* edit = bar->addMenu("&Edit");
     QMenu* copy = edit->addMenu("C&opy To Clipboard");
-    copy->addAction(Command("actCopyCurrentView"));
-    copy->addAction(Command("actCopyBaselineView"));
-    copy->addAction(Command("actCopyAllViews"));
+    copy->addAction(Command(C::CopyCurrentView));
+    copy->addAction(Command(C::CopyBaselineView));
+    copy->addAction(Command(C::CopyAllViews));
     viewMenu_ = bar->addMenu("&View");
-    viewMenu_->addAction(Command("actRefresh"));
-    viewMenu_->addAction(Command("actRefreshAll"));
+    viewMenu_->addAction(Command(C::Refresh));
+    viewMenu_->addAction(Command(C::RefreshAll));
     viewMenu_->addSeparator();
-    viewMenu_->addAction(Command("actNavigationTree"));
-    viewMenu_->addAction(Command("actNavigationTabs"));
+    viewMenu_->addAction(Command(C::NavigationTree));
+    viewMenu_->addAction(Command(C::NavigationTabs));
     viewMenu_->addSeparator();
-    viewMenu_->addAction(Command("actToolbar"));
-    viewMenu_->addAction(Command("actToolbarCaptions"));
+    viewMenu_->addAction(Command(C::Toolbar));
+    viewMenu_->addAction(Command(C::ToolbarCaptions));
     viewMenu_->addSeparator();
     generalMenu_ = viewMenu_->addMenu("&General");
     customMenu_ = viewMenu_->addMenu("C&ustom");
     viewMenu_->addSeparator();
-    viewMenu_->addAction(Command("actCustomItemsSummary"));
-    viewMenu_->addAction(Command("actLog"));
+    viewMenu_->addAction(Command(C::CustomItemsSummary));
+    viewMenu_->addAction(Command(C::Log));
     toolsMenu_ = bar->addMenu("&Tools");
-    toolsMenu_->addAction(Command("actCreateBaseline"));
-    toolsMenu_->addAction(Command("actDeleteBaseline"));
-    toolsMenu_->addAction(Command("actDeleteBaselines"));
-    toolsMenu_->addAction(Command("actDeleteAllBaselines"));
+    toolsMenu_->addAction(Command(C::CreateBaseline));
+    toolsMenu_->addAction(Command(C::DeleteBaseline));
+    toolsMenu_->addAction(Command(C::DeleteBaselines));
+    toolsMenu_->addAction(Command(C::DeleteAllBaselines));
     toolsMenu_->addSeparator();
-    toolsMenu_->addAction(Command("actCompareBaseline"));
+    toolsMenu_->addAction(Command(C::CompareBaseline));
     toolsMenu_->addSeparator();
-    toolsMenu_->addAction(Command("actCreateCustomItem"));
-    toolsMenu_->addAction(Command("actDeleteCustomItem"));
+    toolsMenu_->addAction(Command(C::CreateCustomItem));
+    toolsMenu_->addAction(Command(C::DeleteCustomItem));
     toolsMenu_->addSeparator();
     wizardsMenu_ = toolsMenu_->addMenu(TQtTheme::Icon(TIconManager::WizardIconIndex()), "&Wizards");
-    for (const char* wizard :
-         {"actBaselineWizard", "actRefreshWizard", "actComparisonWizard", "actExportWizard"}) {
+    for (const TCommand wizard :
+         {C::BaselineWizard, C::RefreshWizard, C::ComparisonWizard, C::ExportWizard}) {
         wizardsMenu_->addAction(Command(wizard));
     }
     toolsMenu_->addSeparator();
-    toolsMenu_->addAction(Command("actCheckForUpdate"));
+    toolsMenu_->addAction(Command(C::CheckForUpdate));
     toolsMenu_->addSeparator();
-    toolsMenu_->addAction(Command("actOptions"));
+    toolsMenu_->addAction(Command(C::Options));
     QMenu* help = bar->addMenu("&Help");
-    help->addAction(Command("actHelp"));
-    help->addAction(Command("actHomePage"));
-    help->addAction(Command("actSendFeedback"));
+    help->addAction(Command(C::Help));
+    help->addAction(Command(C::HomePage));
+    help->addAction(Command(C::SendFeedback));
     help->addSeparator();
-    help->addAction(Command("actAbout"));
+    help->addAction(Command(C::About));
 }
 
 void TfrmMain::BuildToolbars() {
@@ -402,8 +407,8 @@ QWidget* TfrmMain::BuildNavigation() {
     align->setObjectName("lblAlign");
     align->onClick = [this, align] {
         QMenu menu;
-        menu.addAction(Command("actAlignLeft"));
-        menu.addAction(Command("actAlignRight"));
+        menu.addAction(Command(C::AlignLeft));
+        menu.addAction(Command(C::AlignRight));
         menu.exec(align->mapToGlobal(QPoint(0, align->height())));
     };
     headerRow->addWidget(align);
@@ -433,17 +438,11 @@ QWidget* TfrmMain::BuildNavigation() {
     };
     part("  General", generalTree_, "treeViewGeneralNavigation");
     QHBoxLayout* customRow = part("  Custom", customTree_, "treeViewCustomNavigation");
-    auto* create = new TLinkLabel("Create", customTree_->parentWidget());
-    create->setEnabled(Command("actCreateCustomItem")->isEnabled());
-    create->onClick = [this] { Command("actCreateCustomItem")->trigger(); };
-    deleteLink_ = new TLinkLabel("Delete", customTree_->parentWidget());
-    static_cast<TLinkLabel*>(deleteLink_)->onClick = [this] {
-        Command("actDeleteCustomItem")->trigger();
-    };
-    deleteLink_->setEnabled(false);
-    customRow->addWidget(create);
+    customRow->addWidget(
+        new TLinkLabel("Create", Command(C::CreateCustomItem), customTree_->parentWidget()));
     customRow->addWidget(new QLabel("|", customTree_->parentWidget()));
-    customRow->addWidget(deleteLink_);
+    customRow->addWidget(
+        new TLinkLabel("Delete", Command(C::DeleteCustomItem), customTree_->parentWidget()));
     split->setSizes({420, 160});
     return pane;
 }
@@ -469,7 +468,7 @@ void TfrmMain::BuildStatusBar() {
 
 void TfrmMain::AddPage(std::int32_t id) {
     auto* view =
-        new TItemView(model_, id, pages_, [this](const QString& name) { return Command(name); });
+        new TItemView(model_, id, pages_, [this](TCommand command) { return Command(command); });
     const TItem* item = model_.Catalogue().FindById(id);
     const QString caption = id == idReport ? QString("Report") : Text(item ? item->name : "");
     const QIcon icon(TQtTheme::Icon(item == nullptr ? 0 : TIconManager::ItemIconIndex(*item)));
@@ -492,7 +491,7 @@ void TfrmMain::AddPage(std::int32_t id) {
     }
     if (id == idMostRecentlyUsed) {
         TDataGrid* grid = view->Grid(0);
-        const auto update = [this] { viewCommands_->UpdateRowFileCommands(); };
+        const auto update = [this] { ApplyCommandRules(); };
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, update);
         connect(grid->model(), &QAbstractItemModel::modelReset, this, update);
     }
@@ -636,10 +635,8 @@ void TfrmMain::ShowItemPage(std::int32_t id) {
         }
     }
     FillBaselineSelector();
-    viewCommands_->UpdateRowFileCommands();
     TGridLayouts::SetGridLayoutSet(setName);
-    deleteLink_->setEnabled(id >= idFirstCustom);
-    Command("actDeleteCustomItem")->setVisible(id >= idFirstCustom);
+    ApplyCommandRules();
     // An item shown for the first time is collected (and again each time with the option).
     TItem* item = model_.Catalogue().FindById(id);
     if (item != nullptr && (!item->currentLoaded || (Services().options != nullptr &&
@@ -675,7 +672,7 @@ void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
     try {
         const std::int32_t id = TNavigationTree::IdOf(node);
         const int baseline = TNavigationTree::BaselineOf(node);
-        if (id == idServices && !TMiscUtilities::IsWindowsNT()) {
+        if (id == idServices && !TSystemChecks::IsWindowsNT()) {
             // Services exist only on the NT family: the page shown stays, and so does its node.
             TMessageDialog::ShowMessageDialog(
                 TItemCommands::NotAvailableText("Services",
@@ -686,6 +683,7 @@ void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
             selecting_ = false;
             return;
         }
+        itemNodeSelected_ = baseline < 0;
         ShowItemPage(id);
         if (baseline >= 0) {
             const TItemViewState* state = model_.View(id);
@@ -703,29 +701,13 @@ void TfrmMain::NodeSelected(QTreeWidgetItem* node) {
                 FillBaselineSelector();
             }
         }
-        SetCommandStates(id, baseline < 0);
+        ApplyCommandRules();
     } catch (...) {
         TExceptionHandler::HandleCurrent();
     }
     selecting_ = false;
     generalTree_->viewport()->update();
     customTree_->viewport()->update();
-}
-
-void TfrmMain::SetCommandStates(std::int32_t id, bool itemNodeSelected) {
-    const TCommandStates states = TWindowState::CommandStates(model_, id, itemNodeSelected);
-    Command("actCreateBaseline")->setEnabled(states.createBaseline);
-    Command("actDeleteBaseline")->setEnabled(states.deleteBaseline);
-    Command("actEmailBaseline")->setEnabled(states.deleteBaseline);
-    Command("actCompareBaseline")->setEnabled(states.compareBaseline);
-    Command("actDeleteBaselines")->setEnabled(states.deleteBaselines);
-    Command("actDeleteBaselines")->setVisible(states.deleteBaselinesVisible);
-    Command("actDeleteBaselines")->setText(Text(states.deleteBaselinesCaption));
-    Command("actDeleteCustomItem")->setEnabled(states.deleteCustomItem);
-    deleteLink_->setEnabled(states.deleteCustomItem);
-    Command("actCopyCurrentView")->setEnabled(states.copyCurrentView);
-    Command("actCopyBaselineView")->setEnabled(states.copyBaselineView);
-    Command("actCopyAllViews")->setEnabled(states.copyAllViews);
 }
 
 void TfrmMain::FillBaselineSelector() {
@@ -913,9 +895,6 @@ void TfrmMain::CompareBaseline() {
     const TBaselineNode chosen = *baseline;
     SaveGridLayouts(id);
     ShowReportLayout(true);
-    Command("actCopyBaselineView")->setEnabled(false);
-    Command("actCopyAllViews")->setEnabled(false);
-    Command("actCloseReport")->setEnabled(true);
     TItemView* report = ViewOf(idReport);
     report->SetReportIcon(TIconManager::ItemIconIndex(*item));
     pages_->setTabIcon(idReport, QIcon(TQtTheme::Icon(TIconManager::ItemIconIndex(*item))));
@@ -940,13 +919,10 @@ void TfrmMain::CloseReport() {
     const std::int32_t compared = model_.Report().comparedItem;
     model_.CloseReport();
     ShowReportLayout(false);
-    Command("actCloseReport")->setEnabled(false);
-    const bool baselines = TItemManager::HasBaselines(compared);
-    Command("actCopyBaselineView")->setEnabled(baselines);
-    Command("actCopyAllViews")->setEnabled(baselines);
     if (compared >= 0) {
         SelectItemNode(compared);
     }
+    ApplyCommandRules();
 }
 
 void TfrmMain::SetNavigationBusy(const QString& caption) {
@@ -1027,8 +1003,9 @@ void TfrmMain::RefreshShownItem() {
 void TfrmMain::UpdateCommandStates() {
     const std::int32_t id = shownPage_;
     if (model_.Catalogue().FindById(id) != nullptr) {
-        SetCommandStates(id, TNavigationTree::BaselineOf(TreeOf(id)->currentItem()) < 0);
+        itemNodeSelected_ = TNavigationTree::BaselineOf(TreeOf(id)->currentItem()) < 0;
     }
+    ApplyCommandRules();
 }
 
 void TfrmMain::EmailBaseline() {
@@ -1069,7 +1046,7 @@ void TfrmMain::ShowBaselineMenu(TDataGrid* grid, const QPoint& at) {
     const std::int32_t id = shownPage_;
     QMenu menu;
     if (TItemManager::HasBaselines(id)) {
-        menu.addAction(Command("actCompareBaseline"));
+        menu.addAction(Command(C::CompareBaseline));
         menu.addSeparator();
         auto* group = new QActionGroup(&menu);
         QTreeWidgetItem* node = TreeOf(id)->ItemNode(id);
@@ -1089,27 +1066,27 @@ void TfrmMain::ShowBaselineMenu(TDataGrid* grid, const QPoint& at) {
 
 void TfrmMain::ShowNavigationMenu(TNavigationTree* tree, const QPoint& at) {
     QMenu menu;
-    menu.addAction(Command("actRefresh"));
+    menu.addAction(Command(C::Refresh));
     menu.addSeparator();
-    for (const char* name : {"actCreateBaseline", "actDeleteBaseline", "actDeleteBaselines",
-                             "actDeleteAllBaselines"}) {
-        menu.addAction(Command(name));
+    for (const TCommand command :
+         {C::CreateBaseline, C::DeleteBaseline, C::DeleteBaselines, C::DeleteAllBaselines}) {
+        menu.addAction(Command(command));
     }
     menu.addSeparator();
-    menu.addAction(Command("actCompareBaseline"));
+    menu.addAction(Command(C::CompareBaseline));
     menu.addSeparator();
-    menu.addAction(Command("actCreateCustomItem"));
-    menu.addAction(Command("actDeleteCustomItem"));
-    menu.addAction(Command("actCustomItemsSummary"));
+    menu.addAction(Command(C::CreateCustomItem));
+    menu.addAction(Command(C::DeleteCustomItem));
+    menu.addAction(Command(C::CustomItemsSummary));
     menu.addSeparator();
-    menu.addAction(Command("actExpandAll"));
-    menu.addAction(Command("actCollapseAll"));
+    menu.addAction(Command(C::ExpandAll));
+    menu.addAction(Command(C::CollapseAll));
     menu.exec(tree->viewport()->mapToGlobal(at));
 }
 
 void TfrmMain::SetNavigationVisible(bool visible) {
     showNavigation_ = visible;
-    Command("actNavigationTree")->setChecked(visible);
+    Command(C::NavigationTree)->setChecked(visible);
     navigation_->setVisible(visible);
     if (visible) {
         AlignNavigation(alignment_);
@@ -1119,7 +1096,7 @@ void TfrmMain::SetNavigationVisible(bool visible) {
 
 void TfrmMain::SetTabsVisible(bool visible) {
     showTabs_ = visible;
-    Command("actNavigationTabs")->setChecked(visible);
+    Command(C::NavigationTabs)->setChecked(visible);
     const std::int32_t shown = shownPage_;
     pages_->setVisible(false);
     for (int i = 0; i < pages_->count(); ++i) {
@@ -1135,14 +1112,14 @@ void TfrmMain::SetTabsVisible(bool visible) {
 
 void TfrmMain::SetToolbarsVisible(bool visible) {
     showToolBar_ = visible;
-    Command("actToolbar")->setChecked(visible);
+    Command(C::Toolbar)->setChecked(visible);
     generalBar_->setVisible(visible);
     customBar_->setVisible(visible);
     WriteViewSetting("showToolBar", visible);
 }
 
 void TfrmMain::SetToolbarCaptions(bool visible) {
-    Command("actToolbarCaptions")->setChecked(visible);
+    Command(C::ToolbarCaptions)->setChecked(visible);
     for (QToolBar* bar : {generalBar_, customBar_}) {
         bar->setToolButtonStyle(visible ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     }
@@ -1151,7 +1128,7 @@ void TfrmMain::SetToolbarCaptions(bool visible) {
 
 void TfrmMain::AlignNavigation(int alignment) {
     alignment_ = alignment == 4 ? 4 : 3;
-    Command(alignment_ == 4 ? "actAlignRight" : "actAlignLeft")->setChecked(true);
+    Command(alignment_ == 4 ? C::AlignRight : C::AlignLeft)->setChecked(true);
     const QList<int> sizes = mainSplitter_->sizes();
     mainSplitter_->insertWidget(alignment_ == 4 ? 1 : 0, navigation_);
     if (sizes.size() == 2) {

@@ -54,11 +54,10 @@ public:
     TNavigationTree* CustomTree() const { return customTree_; }
     QTabWidget* Pages() const { return pages_; }
     QString StatusText(int panel) const;
-    // A command by its name ("actCreateBaseline").
-    QAction* Command(const QString& name) const override;
-    // Adds a command of the window under its name.
-    QAction* NewCommand(const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {}) override;
+    QAction* Command(TCommand command) const override;
+    // Runs the handler when the command is triggered (errors go to the handler) and enables
+    // the command by its rule from now on.
+    void Connect(TCommand command, std::function<void()> handler) override;
     QWidget* HostWindow() override { return this; }
     // The item views' shared commands, the view menu and Show Item.
     TViewCommands* ViewCommands() const { return viewCommands_; }
@@ -79,6 +78,8 @@ public:
     void ExpandAll(bool expand);
     // The commands' states for the page shown, after a run changed what it holds.
     void UpdateCommandStates();
+    // Every command's state by its rule.
+    void ApplyCommandRules();
     // Options...: the dialog, then the theme, grid layouts, time texts and baselines again.
     void ShowOptions();
 
@@ -105,7 +106,8 @@ private:
     TNavigationTree* TreeOf(std::int32_t id) const;
     // The handling of a selected navigation node (either tree).
     void NodeSelected(QTreeWidgetItem* node);
-    void SetCommandStates(std::int32_t id, bool itemNodeSelected);
+    TCommandContext CommandContext() const;
+    void ApplyCommandRule(TCommand command, const TCommandContext& context);
     void FillBaselineSelector();
     void UpdateStatusBaselines();
     void Tick();
@@ -128,7 +130,8 @@ private:
     void ApplyOptions(bool baselinesMoved);
 
     TMainModel& model_;
-    std::map<QString, QAction*> commands_;
+    std::array<QAction*, kCommandCount> commands_{}; // children of the window
+    std::array<bool, kCommandCount> connected_{};
     TViewCommands* viewCommands_ = nullptr; // a child of the window
     std::map<std::int32_t, QAction*> itemCommands_;
     QActionGroup* itemGroup_ = nullptr;
@@ -145,7 +148,6 @@ private:
     QWidget* navigationBody_ = nullptr;
     TNavigationTree* generalTree_ = nullptr;
     TNavigationTree* customTree_ = nullptr;
-    QLabel* deleteLink_ = nullptr;
     QTabWidget* pages_ = nullptr;
     std::vector<TItemView*> views_; // by page index
     std::array<QLabel*, 4> panels_{};
@@ -157,6 +159,7 @@ private:
     bool showTabs_ = true;
     bool showToolBar_ = true;
     int alignment_ = 3;
+    bool itemNodeSelected_ = false;
     bool selecting_ = false; // a node selection is being handled
     bool shownOnce_ = false;
     bool closing_ = false;
