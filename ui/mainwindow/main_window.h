@@ -28,6 +28,10 @@ class TNavigationTree;
 
 // The main window: menus, toolbars, the navigation trees, one page per item and the report
 // page, the status bar. It renders the main model and forwards the user's commands to it.
+// Its definitions are split by job: main_window.cpp (the frame and status bar),
+// main_window_commands.cpp (menus, toolbars, the command table's actions),
+// main_window_navigation.cpp (the navigation pane, custom items), main_window_pages.cpp
+// (the item pages) and main_window_comparison.cpp (baselines and the report page).
 class TfrmMain final : public QMainWindow, private IMainModelObserver, public IViewHost {
     Q_OBJECT
 
