@@ -1,7 +1,7 @@
 #include "actions/cleanup.h"
 
 #include "actions/backup_names.h"
-#include "actions/misc_utilities.h"
+#include "actions/registry_backup.h"
 #include "base/application_log.h"
 #include "base/exception_handler.h"
 #include "base/file_utilities.h"
@@ -202,7 +202,7 @@ TCleanupOutcome TCleanup::DeleteRunValues(const TCleanupView& view) {
     action.question = "Delete selected registry Run item(s)?\r\n\r\nWarning: This action cannot "
                       "be undone.";
     action.progressText = "Deleting selected registry items...";
-    action.prepare = [] { return BackupOrStop(TMiscUtilities::BackupRunKeys(), "Run"); };
+    action.prepare = [] { return BackupOrStop(TRegistryBackup::BackupRunKeys(), "Run"); };
     action.work = [](const TDataTable& table) {
         const TRootKey root = TTextUtilities::SameText(Raw(table, "rootKey"), "HKEY_LOCAL_MACHINE")
                                   ? TRootKey::LocalMachine
@@ -277,7 +277,7 @@ TCleanupOutcome TCleanup::DeleteSharedDllValues(const TCleanupView& view) {
                       "cannot be undone.";
     action.progressText = "Deleting selected registry items...";
     action.prepare = [] {
-        const bool written = TMiscUtilities::ExportRegistryKey(
+        const bool written = TRegistryBackup::ExportRegistryKey(
             std::string("HKEY_LOCAL_MACHINE") + kSharedDllsKey,
             TBackupNames::BackupFileName("HKEY_LOCAL_MACHINE", "sharedDlls"));
         if (!BackupOrStop(written, "Shared DLLs")) {
@@ -301,7 +301,7 @@ bool TCleanup::BackupRun(const std::function<void(bool busy)>& busy) {
     try {
         if (TMessageDialog::ShowMessageDialog(
                 "This action will create registry backups for the following:\r\n\r\n" +
-                    TMiscUtilities::RunBackupKeysText(),
+                    TRegistryBackup::RunBackupKeysText(),
                 TMsgKind::Information, mbOK | mbCancel, mrOk) != mrOk) {
             return false;
         }
@@ -309,7 +309,7 @@ bool TCleanup::BackupRun(const std::function<void(bool busy)>& busy) {
         {
             const TBusy during(busy);
             const TLogScope scope("creating registry Run backups");
-            written = TMiscUtilities::BackupRunKeys();
+            written = TRegistryBackup::BackupRunKeys();
         }
         if (written) {
             Tell(Fill("Backup(s) for %s generated successfully and have been saved to: %s.",

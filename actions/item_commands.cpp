@@ -4,9 +4,9 @@
 #include "items/item_catalogue.h"
 #include "items/row_fields.h"
 
-#include <map>
-
 namespace driftscope {
+
+using C = TCommand;
 namespace {
 
 const TItemDescriptor* DescriptorOf(const TCommandTarget& target) {
@@ -59,9 +59,9 @@ std::string TItemCommands::SearchTerm(const TCommandTarget& target) {
     return item->searchTerm(target);
 }
 
-std::vector<std::string> TItemCommands::OptionBar(const TItem* item, TOptionBar bar) {
+std::vector<TCommand> TItemCommands::OptionBar(const TItem* item, TOptionBar bar) {
     if (bar == TOptionBar::Report) {
-        return {"actExport", "actCopyToClipboard", "actCloseReport"};
+        return {C::Export, C::CopyToClipboard, C::CloseReport};
     }
     if (item == nullptr) {
         return {};
@@ -69,82 +69,79 @@ std::vector<std::string> TItemCommands::OptionBar(const TItem* item, TOptionBar 
     const TItemDescriptor* descriptor = TItemCatalogue::Current().Of(item);
     const bool baselines = descriptor != nullptr && descriptor->hasBaselines;
     if (bar == TOptionBar::Baseline) {
-        return baselines ? std::vector<std::string>{"actCompareBaseline", "actDeleteBaseline",
-                                                    "actEmailBaseline"}
-                         : std::vector<std::string>{};
+        return baselines
+                   ? std::vector<TCommand>{C::CompareBaseline, C::DeleteBaseline, C::EmailBaseline}
+                   : std::vector<TCommand>{};
     }
     if (descriptor != nullptr && descriptor->page == TPageKind::SystemInformation &&
         bar != TOptionBar::Current) {
         // The lower grids list folders and drives.
-        return {"actProperties", "actExplore", "actCommandPrompt"};
+        return {C::Properties, C::Explore, C::CommandPrompt};
     }
     if (bar != TOptionBar::Current || descriptor == nullptr) {
         return {};
     }
-    std::vector<std::string> buttons;
+    std::vector<TCommand> buttons;
     if (baselines) {
-        buttons = {"actRefresh", "actCreateBaseline", "actWebSearch"};
+        buttons = {C::Refresh, C::CreateBaseline, C::WebSearch};
     }
     buttons.insert(buttons.end(), descriptor->optionBar.begin(), descriptor->optionBar.end());
     return buttons;
 }
 
-int TItemCommands::ViewMenuIcon(const std::string& command, const TCommandTarget& target) {
-    if (command == "actExplore") {
+int TItemCommands::ViewMenuIcon(TCommand command, const TCommandTarget& target) {
+    if (command == C::Explore) {
         const TItemDescriptor* item = DescriptorOf(target);
         return item != nullptr && item->exploreIcon >= 0 ? item->exploreIcon
                                                          : static_cast<int>(iiExplore);
     }
-    static const std::map<std::string, int> pictures{{"actCommandPrompt", iiCommandPrompt},
-                                                     {"actRegistryEditor", iiRegistry},
-                                                     {"actTaskManager", iiProcesses},
-                                                     {"actWebSearch", iiWebSearch}};
-    const auto it = pictures.find(command);
-    return it != pictures.end() ? it->second : iiNone;
+    switch (command) {
+    case C::CommandPrompt:
+        return iiCommandPrompt;
+    case C::RegistryEditor:
+        return iiRegistry;
+    case C::TaskManager:
+        return iiProcesses;
+    case C::WebSearch:
+        return iiWebSearch;
+    default:
+        return iiNone;
+    }
 }
 
 std::string TItemCommands::NotAvailableText(const std::string& tool, const std::string& system) {
     return tool + " is not available on " + system + ".";
 }
 
-std::vector<TItemCommands::TCommandState>
-TItemCommands::RowFileCommandStates(bool mostRecentlyUsedShown, bool hasRows, bool fileExists) {
-    const bool enabled = !mostRecentlyUsedShown || !hasRows || fileExists;
-    return {{"actOpen", enabled},
-            {"actProperties", enabled},
-            {"actExplore", enabled},
-            {"actCommandPrompt", enabled}};
-}
-
-std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,
-                                                 bool onReport) {
+std::vector<TMenuEntry> TItemCommands::ViewMenu(const TCommandTarget& target, bool currentLoaded,
+                                                bool onReport) {
     const TItem* item = target.item;
     if (item == nullptr) {
         return {};
     }
     if (!currentLoaded) {
-        return {"actRefresh"};
+        return {C::Refresh};
     }
     const TItemDescriptor* descriptor = TItemCatalogue::Current().Of(item);
     if (descriptor == nullptr) {
         return {};
     }
-    std::vector<std::string> menu;
+    std::vector<TMenuEntry> menu;
     if (descriptor->hasBaselines) {
         if (!onReport) {
-            menu = {"actRefresh", "-", "actCreateBaseline", "-"};
+            menu = {C::Refresh, kSeparator, C::CreateBaseline, kSeparator};
         }
-        menu.insert(menu.end(), {"actWebSearch", "-"});
+        menu.insert(menu.end(), {C::WebSearch, kSeparator});
     } else {
-        menu = {"actRefresh", "-"};
+        menu = {C::Refresh, kSeparator};
     }
     // The item's entries; those not on the report are left out there.
-    std::vector<std::string> entries = descriptor->viewMenu;
-    const std::vector<std::string>& notOnReport = descriptor->viewMenuNotOnReport;
+    std::vector<TMenuEntry> entries = descriptor->viewMenu;
+    const std::vector<TMenuEntry>& notOnReport = descriptor->viewMenuNotOnReport;
     if (descriptor->page == TPageKind::SystemInformation &&
         target.infoGrid != TInfoGrid::Information) {
         // The lower grids list folders and drives.
-        entries = {"actExplore", "actCommandPrompt", "actProperties"};
+        entries = {C::Explore, C::CommandPrompt, C::Properties};
     }
     if (!onReport) {
         entries.insert(entries.end(), notOnReport.begin(), notOnReport.end());
@@ -152,9 +149,9 @@ std::vector<std::string> TItemCommands::ViewMenu(const TCommandTarget& target, b
     menu.insert(menu.end(), entries.begin(), entries.end());
     if (onReport) {
         if (!entries.empty()) {
-            menu.push_back("-");
+            menu.push_back(kSeparator);
         }
-        menu.insert(menu.end(), {"actExport", "-", "actCloseReport"});
+        menu.insert(menu.end(), {C::Export, kSeparator, C::CloseReport});
     }
     return menu;
 }

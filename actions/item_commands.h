@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/commands.h"
 #include "items/item_descriptor.h"
 #include "model/data_table.h"
 #include "model/item.h"
@@ -27,28 +28,17 @@ public:
     // The file Open opens: the row's file (custom folder items, Most Recently Used) or the
     // item's INI file.
     static std::string OpenPath(const TCommandTarget& target);
-    // The view menu of a current or report grid: command names in order ("actExplore"),
-    // "-" for a separator. Clean-up and quarantine entries are named too; the window shows
-    // the commands it has.
-    static std::vector<std::string> ViewMenu(const TCommandTarget& target, bool currentLoaded,
-                                             bool onReport);
-    // The buttons of an option bar, left to right, by command name ("actExplore"); the
-    // baseline bar's selector comes before them. Clean-up and quarantine commands are named
-    // too.
-    static std::vector<std::string> OptionBar(const TItem* item, TOptionBar bar);
-    // Which of Open, Properties, Explore and Command Prompt are enabled: on the Most Recently
-    // Used page with rows, exactly when the selected row's file exists; on any other page all
-    // four (they serve every page).
-    struct TCommandState {
-        std::string name;
-        bool enabled = true;
-    };
-    static std::vector<TCommandState> RowFileCommandStates(bool mostRecentlyUsedShown, bool hasRows,
-                                                           bool fileExists);
+    // The view menu of a current or report grid, in order, with its separators. Clean-up
+    // and quarantine entries are named too.
+    static std::vector<TMenuEntry> ViewMenu(const TCommandTarget& target, bool currentLoaded,
+                                            bool onReport);
+    // The buttons of an option bar, left to right; the baseline bar's selector comes before
+    // them. Clean-up and quarantine commands are named too.
+    static std::vector<TCommand> OptionBar(const TItem* item, TOptionBar bar);
     // The picture of a command in the view menu (an icon index of the icon list), none for
     // commands shown without one. Explore takes the picture of the folder it opens on the
     // Downloaded Program Files and Scheduled Tasks views.
-    static int ViewMenuIcon(const std::string& command, const TCommandTarget& target);
+    static int ViewMenuIcon(TCommand command, const TCommandTarget& target);
     // The row details window: its title, and one row per column shown ("name" the column's
     // title, "value" the row's display text), in column order.
     static std::string ItemDetailsTitle(const TItem* item, bool onReport);

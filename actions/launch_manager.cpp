@@ -339,6 +339,17 @@ void StoreLastKey(const std::string& keyText) {
 
 } // namespace
 
+std::string TLaunchManager::RegeditLastKey() {
+    try {
+        const auto value =
+            Services().Registry().ReadValue(TRootKey::CurrentUser, kRegeditKey, kLastKeyValue);
+        return value.Ok() ? value.value.AsString() : std::string();
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return {};
+    }
+}
+
 void TLaunchManager::OpenRegistryEditor(const std::string& keyText) {
     Guarded([&] {
         StoreLastKey(keyText);

@@ -35,6 +35,9 @@ public:
     // hands it back to be asked whether it has ended; none when it could not be started
     // (the Warning naming what to install, or the error, was shown).
     static std::unique_ptr<IStartedProgram> StartRegistryEditor();
+    // The key the registry editor last showed ("LastKey" of its own key, read only); empty
+    // when there is none.
+    static std::string RegeditLastKey();
     static void OpenServices();
     static void OpenSystemInformation();
     static void OpenTaskManager();

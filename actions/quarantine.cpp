@@ -1,6 +1,6 @@
 #include "actions/quarantine.h"
 
-#include "actions/misc_utilities.h"
+#include "actions/system_checks.h"
 #include "base/exception_handler.h"
 #include "base/file_utilities.h"
 #include "base/message_dialog.h"
@@ -192,7 +192,7 @@ bool QuarantineOne(std::int32_t itemId, const std::string& itemName, const std::
         WriteText(pending, text);
         bool unregistered = false;
         try {
-            unregistered = Batch(form) ? TMiscUtilities::UnregisterServer(server)
+            unregistered = Batch(form) ? TQuarantine::UnregisterServer(server)
                                        : SaveAndRemoveRegistration(itemId, classId, registration);
         } catch (...) {
             std::error_code ignored;
@@ -297,13 +297,35 @@ std::vector<std::string> TQuarantine::StartArguments(const std::string& file,
     return {"/bin/sh", file};
 }
 
+bool TQuarantine::UnregisterServer(const std::string& dllPath) {
+    try {
+        if (Services().launcher == nullptr) {
+            return false;
+        }
+        const TResult<int> result =
+            Services().launcher->Run({"regsvr32", "/u", "/s", dllPath}, true,
+                                     TFilePaths::ToText(TProcessInfo::ProgramFile().parent_path()));
+        if (!result.Ok()) {
+            return false; // not started
+        }
+        if (result.value != 0) {
+            throw std::runtime_error("regsvr32 /u " + dllPath + " ended with code " +
+                                     std::to_string(result.value));
+        }
+        return true;
+    } catch (...) {
+        TExceptionHandler::HandleCurrent();
+        return false;
+    }
+}
+
 TCleanupOutcome TQuarantine::QuarantineObjects(std::int32_t itemId, const TCleanupView& view,
                                                TQuarantineForm form) {
     try {
         if (view.table == nullptr || view.table->IsEmpty() || view.selected.empty()) {
             return TCleanupOutcome::NotRun;
         }
-        if (TMiscUtilities::IsInternetExplorerRunning()) {
+        if (TSystemChecks::IsInternetExplorerRunning()) {
             Tell(kCloseBrowser, TMsgKind::Warning);
             return TCleanupOutcome::NotRun;
         }
@@ -392,7 +414,7 @@ bool TQuarantine::Restore(const std::vector<std::string>& fileNames, TQuarantine
         if (fileNames.empty()) {
             return false;
         }
-        if (TMiscUtilities::IsInternetExplorerRunning()) {
+        if (TSystemChecks::IsInternetExplorerRunning()) {
             Tell(kCloseBrowser, TMsgKind::Warning);
             return false;
         }

@@ -46,6 +46,11 @@ public:
     // The argument vector that runs a quarantine file.
     static std::vector<std::string> StartArguments(const std::string& file, TQuarantineForm form);
 
+    // Runs "regsvr32 /u /s <path>" and waits: true on exit code 0; another code is reported
+    // through the error handler and gives false; a program that cannot be started gives
+    // false without a message.
+    static bool UnregisterServer(const std::string& dllPath);
+
     // The Quarantine command on the selected rows of the Browser Helper Objects or Browser
     // Toolbars view; refreshes the item when it ran.
     static TCleanupOutcome QuarantineObjects(std::int32_t itemId, const TCleanupView& view,

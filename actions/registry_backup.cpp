@@ -1,5 +1,6 @@
+#include "actions/registry_backup.h"
+
 #include "actions/backup_names.h"
-#include "actions/misc_utilities.h"
 #include "base/exception_handler.h"
 #include "base/file_utilities.h"
 #include "base/registry_values.h"
@@ -17,7 +18,7 @@ constexpr const char* kExplorerRun = "Policies\\Explorer\\Run";
 
 } // namespace
 
-bool TMiscUtilities::ExportRegistryKey(std::string_view keyText, const std::string& file) {
+bool TRegistryBackup::ExportRegistryKey(std::string_view keyText, const std::string& file) {
     try {
         TRootKey root{};
         std::string path;
@@ -54,7 +55,7 @@ bool TMiscUtilities::ExportRegistryKey(std::string_view keyText, const std::stri
     }
 }
 
-bool TMiscUtilities::BackupRunKeys() {
+bool TRegistryBackup::BackupRunKeys() {
     const auto backup = [](const char* rootName, const std::string& subKey,
                            const std::string& keyName) {
         return ExportRegistryKey(std::string(rootName) + kVersionKey + subKey,
@@ -69,7 +70,7 @@ bool TMiscUtilities::BackupRunKeys() {
            backup("HKEY_CURRENT_USER", kExplorerRun, "ExplorerRun");
 }
 
-std::string TMiscUtilities::RunBackupKeysText() {
+std::string TRegistryBackup::RunBackupKeysText() {
     std::string text;
     for (const char* root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
         text += std::string(root) + kVersionKey;

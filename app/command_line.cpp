@@ -8,7 +8,6 @@
 #include "base/services.h"
 #include "items/item_catalogue.h"
 #include "platform/file_system.h"
-#include "reports/excel_utilities.h"
 #include "values/text_utilities.h"
 
 #include <charconv>
@@ -109,9 +108,11 @@ int TCommandLine::ProcessCommandLine(TMainModel& model, const std::vector<std::s
         html = html || TTextUtilities::SameText(a, "/html");
         workbook = workbook || TTextUtilities::SameText(a, "/xls");
     }
-    const int format = html                                              ? rfHtml
-                       : workbook && TExcelUtilities::IsExcelAvailable() ? rfExcel
-                                                                         : rfText;
+    const TReportFormat& workbookFormat = TReportFormats::Named(TReportFormats::kWorkbook);
+    const std::string_view format = html ? TReportFormats::kHtml
+                                    : workbook && TReportFormats::IsAvailable(workbookFormat)
+                                        ? TReportFormats::kWorkbook
+                                        : TReportFormats::kText;
     try {
         LogRecord("Start: " + action);
         for (const std::string& argument : arguments) {

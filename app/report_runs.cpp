@@ -14,13 +14,9 @@
 #include "items/item_catalogue.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
-#include "reports/excel_utilities.h"
-#include "reports/excel_writer.h"
-#include "reports/html_writer.h"
 #include "values/text_utilities.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
 namespace driftscope {
@@ -76,12 +72,15 @@ bool DeleteMergeFile(const std::string& file) {
 }
 
 // A merged workbook still held open is shown as it is; any other merged file is opened.
-void OpenMerged(const std::string& file, int format, bool showNormal) {
-    if (format == rfExcel && TExcelUtilities::IsExcelRunning()) {
-        TExcelUtilities::ShowExcel();
-    } else {
+void OpenMerged(const std::string& file, std::string_view format, bool showNormal) {
+    const TReportFormat& shown = TReportFormats::Named(format);
+    if (shown.showHeld == nullptr || !shown.showHeld()) {
         TDesktop::OpenFile(file, showNormal);
     }
+}
+
+std::string Extension(std::string_view format) {
+    return std::string(TReportFormats::Named(format).extension);
 }
 
 // The chosen items in catalogue order.
@@ -122,26 +121,6 @@ std::string NotesText(const std::vector<std::string>& notes,
 
 namespace {
 
-struct TFileFormat {
-    const char* listText;
-    const char* extension;
-    const char* filter;
-};
-
-// By format index. Workbooks are Office Open XML, which spreadsheet programs expect under
-// ".xlsx"; any other index is text.
-constexpr std::array<TFileFormat, 3> kFileFormats{{
-    {"txt (ASCII text)", ".txt", "Text Files (*.txt)|*.TXT"},
-    {"html (HyperText Markup Language)", ".html", "Html Files (*.html)|*.HTML"},
-    {"xlsx (Excel workbook)", ".xlsx", "Excel Files (*.xlsx)|*.XLSX"},
-}};
-
-const TFileFormat& FileFormat(int format) {
-    return format >= 0 && format < static_cast<int>(kFileFormats.size())
-               ? kFileFormats[static_cast<std::size_t>(format)]
-               : kFileFormats[rfText];
-}
-
 // The first line of the report header, else of the first grid's header, else `fallback`.
 std::string FirstHeaderLine(const std::vector<TLines>& headers, std::string fallback) {
     if (!headers.empty() && !headers[0].empty()) {
@@ -154,23 +133,6 @@ std::string FirstHeaderLine(const std::vector<TLines>& headers, std::string fall
 }
 
 } // namespace
-
-std::string TReportRuns::FileExtension(int format) {
-    return FileFormat(format).extension;
-}
-
-std::string TReportRuns::FileFilter(int format) {
-    return FileFormat(format).filter;
-}
-
-void TReportRuns::FillFileFormats(std::vector<std::string>& list) {
-    list.clear();
-    for (int format = rfText; format <= rfExcel; ++format) {
-        if (format != rfExcel || TExcelUtilities::IsExcelAvailable()) {
-            list.emplace_back(FileFormat(format).listText);
-        }
-    }
-}
 
 std::string TReportRuns::ExportName(TMainModel& model, std::int32_t id,
                                     const std::vector<TLines>& headers) {
@@ -187,25 +149,24 @@ std::string TReportRuns::ExportName(TMainModel& model, std::int32_t id,
     return FirstHeaderLine(headers, "Export");
 }
 
-std::string TReportRuns::ComparisonFileName(const std::string& itemName, int format) {
-    return ReportsFolder() + itemName + "Comparison" + FileExtension(format);
+std::string TReportRuns::ComparisonFileName(const std::string& itemName, std::string_view format) {
+    return ReportsFolder() + itemName + "Comparison" + Extension(format);
 }
 
-std::string TReportRuns::ExportFileName(const std::string& itemName, int format) {
-    return ReportsFolder() + itemName + FileExtension(format);
+std::string TReportRuns::ExportFileName(const std::string& itemName, std::string_view format) {
+    return ReportsFolder() + itemName + Extension(format);
 }
 
-std::string TReportRuns::MergedComparisonFileName(int format) {
-    return ReportsFolder() + kReportTitle + FileExtension(format);
+std::string TReportRuns::MergedComparisonFileName(std::string_view format) {
+    return ReportsFolder() + kReportTitle + Extension(format);
 }
 
-std::string TReportRuns::MergedExportFileName(int format) {
-    return ReportsFolder() + "Report" + FileExtension(format);
+std::string TReportRuns::MergedExportFileName(std::string_view format) {
+    return ReportsFolder() + "Report" + Extension(format);
 }
 
-std::string TReportRuns::WithFormatExtension(const std::string& fileName, int format) {
-    return TFilePaths::ToText(
-        TFilePaths::ToPath(fileName).replace_extension(FileExtension(format)));
+std::string TReportRuns::WithFormatExtension(const std::string& fileName, std::string_view format) {
+    return TFilePaths::ToText(TFilePaths::ToPath(fileName).replace_extension(Extension(format)));
 }
 
 void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector<TLines>& headers,
@@ -292,7 +253,7 @@ void TReportRuns::BuildExportSet(TMainModel& model, std::int32_t id, std::vector
     }
 }
 
-bool TReportRuns::WriteExportSet(TMainModel& model, std::int32_t id, int format,
+bool TReportRuns::WriteExportSet(TMainModel& model, std::int32_t id, std::string_view format,
                                  TProgress* progress, bool includeBaseline, bool includeCurrent,
                                  bool append, std::vector<TGridView> grids,
                                  std::vector<TLines> headers, const std::string& fileName) {
@@ -309,20 +270,11 @@ bool TReportRuns::WriteExportSet(TMainModel& model, std::int32_t id, int format,
             }
         }
     }
-    switch (format) {
-    case rfText:
-        return TTextWriter::ExportText(grids, headers, progress, append, fileName);
-    case rfHtml:
-        return THtmlWriter::ExportHtml(grids, headers, progress, append, fileName);
-    case rfExcel:
-        return TExcelWriter::ExportExcel(grids, headers, progress, append, fileName);
-    default:
-        return true;
-    }
+    return TReportFormats::Named(format).write(grids, headers, progress, append, fileName);
 }
 
-bool TReportRuns::ExportComparisonReport(TMainModel& model, int format, const std::string& fileName,
-                                         bool append) {
+bool TReportRuns::ExportComparisonReport(TMainModel& model, std::string_view format,
+                                         const std::string& fileName, bool append) {
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
     const std::int32_t report = TItemCatalogue::Current().ReportId();
@@ -331,13 +283,14 @@ bool TReportRuns::ExportComparisonReport(TMainModel& model, int format, const st
                           std::move(headers), fileName);
 }
 
-std::string TReportRuns::ExportWizardFileName(TMainModel& model, std::int32_t id, int format) {
+std::string TReportRuns::ExportWizardFileName(TMainModel& model, std::int32_t id,
+                                              std::string_view format) {
     std::vector<TLines> headers;
     std::vector<TGridView> grids;
     if (id >= TItemCatalogue::Current().ReportId()) {
         BuildExportSet(model, id, headers, grids);
     }
-    return ReportsFolder() + ExportName(model, id, headers) + FileExtension(format);
+    return ReportsFolder() + ExportName(model, id, headers) + Extension(format);
 }
 
 bool TReportRuns::MayReplace(const std::string& fileName, bool chosenWithBrowse) {
@@ -475,8 +428,8 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
                 OpenMerged(choices.mergeFile, choices.format, false);
             }
         }
-        // The merged workbook is saved; the run lets it go.
-        TExcelUtilities::CloseWorkbooks();
+        // The merged file is saved; the run lets it go.
+        TReportFormats::CloseHeldFiles();
         if (progress != nullptr) {
             progress->Close();
         }
@@ -500,7 +453,7 @@ TRunSummary TReportRuns::RunComparison(TMainModel& model, const TComparisonChoic
         TMessageDialog::ShowMessageDialog(summary.text, summary.kind, mbOK, mrOk);
         LogRecord("End: " + action);
     } catch (...) {
-        TExcelUtilities::CloseWorkbooks();
+        TReportFormats::CloseHeldFiles();
         TExceptionHandler::HandleCurrent();
         summary = TRunSummary();
     }
@@ -574,10 +527,10 @@ TRunSummary TReportRuns::RunExport(TMainModel& model, const TExportChoices& choi
         if (choices.merge && choices.openFiles) {
             OpenMerged(choices.mergeFile, choices.format, true);
         }
-        TExcelUtilities::CloseWorkbooks();
+        TReportFormats::CloseHeldFiles();
         LogRecord("End: " + action);
     } catch (...) {
-        TExcelUtilities::CloseWorkbooks();
+        TReportFormats::CloseHeldFiles();
         TExceptionHandler::HandleCurrent();
         summary = TRunSummary();
     }

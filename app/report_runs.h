@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/user_interface.h"
+#include "reports/report_formats.h"
 #include "reports/text_writer.h"
 
 #include <cstdint>
@@ -13,13 +14,11 @@ class TMainModel;
 class TProgress;
 struct TBaselineNode;
 
-enum TReportFormat : int { rfText = 0, rfHtml = 1, rfExcel = 2 };
-
 // What the comparison run's option page gives.
 struct TComparisonChoices {
-    std::vector<std::int32_t> items; // the items selected
-    bool generate = false;           // write comparison report files
-    int format = rfText;
+    std::vector<std::int32_t> items;           // the items selected
+    bool generate = false;                     // write comparison report files
+    std::string format{TReportFormats::kText}; // a format name
     bool openFiles = false;
     bool email = false;
     bool merge = false;
@@ -29,7 +28,7 @@ struct TComparisonChoices {
 // What the export run's option page gives.
 struct TExportChoices {
     std::vector<std::int32_t> items;
-    int format = rfText;
+    std::string format{TReportFormats::kText}; // a format name
     bool merge = false;
     std::string mergeFile;
     bool openFiles = false;
@@ -41,7 +40,7 @@ struct TExportChoices {
 // What the single-item Export wizard gives when Finish is pressed.
 struct TExportWizardChoices {
     std::int32_t item = -1;
-    int format = rfText;
+    std::string format{TReportFormats::kText}; // a format name
     bool includeCurrent = true;
     bool includeBaseline = true;
     std::string fileName;
@@ -64,41 +63,36 @@ struct TRunSummary {
 // mailing a baseline.
 class TReportRuns {
 public:
-    // ".txt", ".html" or ".xlsx" by format index; ".txt" for any other.
-    static std::string FileExtension(int format);
-    // The save dialog's filter of a format.
-    static std::string FileFilter(int format);
-    // The formats offered: text, HTML and, when workbooks can be written, the workbook.
-    static void FillFileFormats(std::vector<std::string>& list);
     // The name an item's export goes by ("Processes", "Custom Items Summary" for -1).
     static std::string ExportName(TMainModel& model, std::int32_t id,
                                   const std::vector<TLines>& headers);
-    // Default files in the reports folder.
-    static std::string ComparisonFileName(const std::string& itemName, int format);
-    static std::string ExportFileName(const std::string& itemName, int format);
-    static std::string MergedComparisonFileName(int format);
-    static std::string MergedExportFileName(int format);
+    // Default files in the reports folder; `format` is a format's name.
+    static std::string ComparisonFileName(const std::string& itemName, std::string_view format);
+    static std::string ExportFileName(const std::string& itemName, std::string_view format);
+    static std::string MergedComparisonFileName(std::string_view format);
+    static std::string MergedExportFileName(std::string_view format);
     // A file name with its extension changed to the format's.
-    static std::string WithFormatExtension(const std::string& fileName, int format);
+    static std::string WithFormatExtension(const std::string& fileName, std::string_view format);
 
     // The grids of what the main window shows for an item and their header lines.
     static void BuildExportSet(TMainModel& model, std::int32_t id, std::vector<TLines>& headers,
                                std::vector<TGridView>& grids);
     // Drops the grids not asked for (items with baselines only) and writes the set.
-    static bool WriteExportSet(TMainModel& model, std::int32_t id, int format, TProgress* progress,
-                               bool includeBaseline, bool includeCurrent, bool append,
-                               std::vector<TGridView> grids, std::vector<TLines> headers,
-                               const std::string& fileName);
+    static bool WriteExportSet(TMainModel& model, std::int32_t id, std::string_view format,
+                               TProgress* progress, bool includeBaseline, bool includeCurrent,
+                               bool append, std::vector<TGridView> grids,
+                               std::vector<TLines> headers, const std::string& fileName);
     // The comparison report the model holds, as text, HTML or a workbook.
-    static bool ExportComparisonReport(TMainModel& model, int format, const std::string& fileName,
-                                       bool append);
+    static bool ExportComparisonReport(TMainModel& model, std::string_view format,
+                                       const std::string& fileName, bool append);
 
     // Whether a run may write `fileName`: it does not exist, the save dialog already asked
     // about it (`chosenWithBrowse`), or the user says Yes to replacing it.
     static bool MayReplace(const std::string& fileName, bool chosenWithBrowse);
 
     // The Export wizard's default file: reports folder + export name + extension.
-    static std::string ExportWizardFileName(TMainModel& model, std::int32_t id, int format);
+    static std::string ExportWizardFileName(TMainModel& model, std::int32_t id,
+                                            std::string_view format);
     // The Export wizard's Finish for one item: replaces the file (asking first unless the
     // save dialog did), writes it, then opens or mails it.
     static TWizardResult FinishExportWizard(TMainModel& model, const TExportWizardChoices& choices,

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "actions/launch_manager.h"
-#include "actions/misc_utilities.h"
 #include "app/command_line.h"
 #include "base/configuration.h"
 #include "base/exception_handler.h"
@@ -29,11 +28,23 @@ TStartup::TStartup(int argc, char** argv, TInterfaceFactory interactiveInterface
 
 TStartup::~TStartup() = default;
 
+bool TStartup::FindRunningInstance(std::unique_ptr<TInstanceLock>& lock,
+                                   const std::function<void()>& showRunning) {
+    lock = TInstanceLock::Acquire("driftscope");
+    if (lock) {
+        return false;
+    }
+    if (showRunning) {
+        showRunning();
+    }
+    return true;
+}
+
 std::optional<int> TStartup::Begin() {
     // Only an interactive start hands over to a running instance: a command-line run must
     // always do its work, or a script would read "success" for a run that did nothing.
     const bool commandLine = !arguments_.empty();
-    if (!commandLine && TMiscUtilities::FindRunningInstance(instance_, handOver_)) {
+    if (!commandLine && FindRunningInstance(instance_, handOver_)) {
         return 0;
     }
     try {

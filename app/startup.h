@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/system_facts.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,12 @@ public:
     const std::vector<std::string>& Arguments() const { return arguments_; }
     // The last record, and the log saved.
     void Finish();
+
+    // The single-instance test of an interactive start: takes the one-instance lock into
+    // `lock`; when another instance holds it, has that instance shown maximised
+    // (`showRunning`) and answers true.
+    static bool FindRunningInstance(std::unique_ptr<TInstanceLock>& lock,
+                                    const std::function<void()>& showRunning);
 
     // The word on the user's rights: with `limits` (what stays incomplete, where the system
     // can say) a notice; otherwise, without administrator rights, the question whether to go

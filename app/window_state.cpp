@@ -10,26 +10,86 @@ namespace {
 constexpr TColor kSilver = 0xC0C0C0;
 } // namespace
 
-TCommandStates TWindowState::CommandStates(TMainModel& model, std::int32_t id,
-                                           bool itemNodeSelected) {
-    TCommandStates states;
-    const TItem* item = model.Catalogue().FindById(id);
-    if (item == nullptr) {
-        return states;
-    }
-    const bool baselines = TItemCatalogue::Current().HasBaselines(id);
-    states.createBaseline = baselines && item->currentLoaded;
-    states.deleteBaseline = item->baselineLoaded;
-    states.emailBaseline = item->baselineLoaded;
-    states.compareBaseline = item->baselineLoaded && item->currentLoaded;
-    states.deleteBaselines = baselines && model.BaselineCount(id) > 0;
-    states.deleteBaselinesVisible = itemNodeSelected && baselines;
-    states.deleteBaselinesCaption = "Delete " + item->name + " Baselines";
-    states.deleteCustomItem = item->isCustom;
-    states.copyCurrentView = item->currentLoaded;
-    states.copyBaselineView = baselines && item->baselineLoaded;
-    states.copyAllViews = states.copyCurrentView && states.copyBaselineView;
-    return states;
+const TItem* TCommandContext::Item() const {
+    return model != nullptr && !OnReport() ? model->Catalogue().FindById(shownPage) : nullptr;
+}
+
+bool TCommandContext::OnReport() const {
+    return shownPage == TItemCatalogue::Current().ReportId();
+}
+
+namespace {
+
+bool HasBaselines(const TItem* item) {
+    return item != nullptr && TItemCatalogue::Current().HasBaselines(item->id);
+}
+
+} // namespace
+
+bool TCommandRules::CreateBaseline(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return HasBaselines(item) && item->currentLoaded;
+}
+
+bool TCommandRules::DeleteBaseline(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return item != nullptr && item->baselineLoaded;
+}
+
+bool TCommandRules::EmailBaseline(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return item != nullptr && item->baselineLoaded;
+}
+
+bool TCommandRules::CompareBaseline(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return item != nullptr && item->baselineLoaded && item->currentLoaded;
+}
+
+bool TCommandRules::DeleteBaselines(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return HasBaselines(item) && c.model->BaselineCount(item->id) > 0;
+}
+
+bool TCommandRules::DeleteCustomItem(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return item != nullptr && item->isCustom;
+}
+
+bool TCommandRules::CopyCurrentView(const TCommandContext& c) {
+    // On the report page the report is the current view.
+    const TItem* item = c.Item();
+    return c.OnReport() || (item != nullptr && item->currentLoaded);
+}
+
+bool TCommandRules::CopyBaselineView(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return HasBaselines(item) && item->baselineLoaded;
+}
+
+bool TCommandRules::CopyAllViews(const TCommandContext& c) {
+    return !c.OnReport() && CopyCurrentView(c) && CopyBaselineView(c);
+}
+
+bool TCommandRules::CloseReport(const TCommandContext& c) {
+    return c.OnReport();
+}
+
+bool TCommandRules::RowFile(const TCommandContext& c) {
+    return !c.rowFileMissing;
+}
+
+bool TCommandRules::DeleteBaselinesVisible(const TCommandContext& c) {
+    return c.itemNodeSelected && HasBaselines(c.Item());
+}
+
+std::string TCommandRules::DeleteBaselinesCaption(const TCommandContext& c) {
+    const TItem* item = c.Item();
+    return item != nullptr ? "Delete " + item->name + " Baselines" : "D&elete Baselines";
+}
+
+bool TCommandRules::DeleteCustomItemVisible(const TCommandContext& c) {
+    return DeleteCustomItem(c);
 }
 
 std::string TWindowState::ViewPanelText(TMainModel& model, std::int32_t id) {

@@ -8,21 +8,42 @@
 
 namespace driftscope {
 
-// The enabled state of the main window's commands after a navigation node was selected.
-struct TCommandStates {
-    bool createBaseline = false;
-    bool deleteBaseline = false;
-    bool emailBaseline = false;
-    bool compareBaseline = false;
-    bool deleteBaselines = false;
-    bool deleteBaselinesVisible = false;
-    std::string deleteBaselinesCaption;
-    bool deleteCustomItem = false;
-    bool copyCurrentView = false;
-    bool copyBaselineView = false;
-    bool copyAllViews = false;
+// What the main window's enabled-when rules read: the page shown and its navigation node.
+struct TCommandContext {
+    TMainModel* model = nullptr;
+    std::int32_t shownPage = -1;
+    // The item's own node is selected, not one of its baselines.
+    bool itemNodeSelected = false;
+    // On the Most Recently Used page, the selected row's file does not exist.
+    bool rowFileMissing = false;
 
-    bool operator==(const TCommandStates&) const = default;
+    // The item shown; none on the report page and before a page is shown.
+    const TItem* Item() const;
+    bool OnReport() const;
+};
+
+// The main window's enabled-when rules, one per command whose state follows the window.
+class TCommandRules {
+public:
+    static bool CreateBaseline(const TCommandContext& c);
+    static bool DeleteBaseline(const TCommandContext& c);
+    static bool EmailBaseline(const TCommandContext& c);
+    static bool CompareBaseline(const TCommandContext& c);
+    static bool DeleteBaselines(const TCommandContext& c);
+    static bool DeleteCustomItem(const TCommandContext& c);
+    static bool CopyCurrentView(const TCommandContext& c);
+    static bool CopyBaselineView(const TCommandContext& c);
+    static bool CopyAllViews(const TCommandContext& c);
+    static bool CloseReport(const TCommandContext& c);
+    // Open, Properties, Explore and Command Prompt: on the Most Recently Used page with
+    // rows, exactly when the selected row's file exists; on any other page always.
+    static bool RowFile(const TCommandContext& c);
+
+    // Delete Baselines shows on an item node of an item with baselines, named after it.
+    static bool DeleteBaselinesVisible(const TCommandContext& c);
+    static std::string DeleteBaselinesCaption(const TCommandContext& c);
+    // Delete Custom Item shows on custom items only.
+    static bool DeleteCustomItemVisible(const TCommandContext& c);
 };
 
 // The kinds of navigation nodes, by the colour of the theme they are drawn in.
@@ -43,7 +64,6 @@ struct TNodeLook {
 // the window only renders it.
 class TWindowState {
 public:
-    static TCommandStates CommandStates(TMainModel& model, std::int32_t id, bool itemNodeSelected);
     // Status bar panels 0, 1 and 3.
     static std::string ViewPanelText(TMainModel& model, std::int32_t id);
     static std::string BaselinesPanelText(TMainModel& model, std::int32_t id);

@@ -21,11 +21,11 @@ const TItemDescriptor& BrowserHelperObjectsItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TRegistryCollectors::LoadBrowserHelperObjects>),
         .icon = [](const TItem&) { return static_cast<int>(iiBrowser); },
-        .optionBar = {"actInternetProperties", "actAddRemovePrograms", "actQuarantine",
-                      "actViewQuarantine"},
-        .viewMenu = {"actInternetProperties", "actAddRemovePrograms"},
-        .viewMenuNotOnReport = {"actQuarantine", "actViewQuarantine", "-", "actSelectAll",
-                                "actInvertSelection"},
+        .optionBar = {TCommand::InternetProperties, TCommand::AddRemovePrograms,
+                      TCommand::Quarantine, TCommand::ViewQuarantine},
+        .viewMenu = {TCommand::InternetProperties, TCommand::AddRemovePrograms},
+        .viewMenuNotOnReport = {TCommand::Quarantine, TCommand::ViewQuarantine, kSeparator,
+                                TCommand::SelectAll, TCommand::InvertSelection},
         .searchTerm = &TRowFields::NameAndLocationFile,
         .quarantineName = "Browser Helper Objects",
     };

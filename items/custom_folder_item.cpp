@@ -28,8 +28,10 @@ const TItemDescriptor& CustomFolderItem() {
                 return TIconManager::FileIconIndex(
                     static_cast<const TCustomFolderItem&>(folder).folder);
             },
-        .optionBar = {"actOpen", "actProperties", "actExplore", "actCommandPrompt"},
-        .viewMenu = {"actOpen", "actExplore", "actCommandPrompt", "actProperties"},
+        .optionBar = {TCommand::Open, TCommand::Properties, TCommand::Explore,
+                      TCommand::CommandPrompt},
+        .viewMenu = {TCommand::Open, TCommand::Explore, TCommand::CommandPrompt,
+                     TCommand::Properties},
         .folderPath = [](const TCommandTarget& target, bool) { return RowName(target); },
         .propertiesPath =
             [](const TCommandTarget& target) { return TPropertiesTarget{RowName(target)}; },

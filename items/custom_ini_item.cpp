@@ -27,8 +27,8 @@ const TItemDescriptor& CustomIniItem() {
             [](const TItem& ini) {
                 return TIconManager::FileIconIndex(static_cast<const TCustomIniItem&>(ini).file);
             },
-        .optionBar = {"actOpen", "actProperties"},
-        .viewMenu = {"actOpen", "actProperties"},
+        .optionBar = {TCommand::Open, TCommand::Properties},
+        .viewMenu = {TCommand::Open, TCommand::Properties},
         .propertiesPath =
             [](const TCommandTarget& target) {
                 return TPropertiesTarget{TRowFields::HasRow(target) ? IniFile(target)

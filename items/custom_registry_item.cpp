@@ -29,8 +29,8 @@ const TItemDescriptor& CustomRegistryItem() {
         .rowSource = TRowSource::RegistryKey,
         .collector = TPerPlatform<TCollector>::Both(&TCollectors::CustomRegistry),
         .icon = [](const TItem&) { return static_cast<int>(iiRegistry); },
-        .optionBar = {"actRegistryEditor"},
-        .viewMenu = {"actRegistryEditor"},
+        .optionBar = {TCommand::RegistryEditor},
+        .viewMenu = {TCommand::RegistryEditor},
         .registryKey = &RegistryKey,
         .searchTerm =
             [](const TCommandTarget& target) {

@@ -42,8 +42,8 @@ const TItemDescriptor& DownloadedProgramFilesItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TRegistryCollectors::LoadDownloadedProgramFiles>),
         .icon = [](const TItem&) { return static_cast<int>(iiBrowser); },
-        .optionBar = {"actInternetProperties", "actExplore"},
-        .viewMenu = {"actInternetProperties", "actExplore"},
+        .optionBar = {TCommand::InternetProperties, TCommand::Explore},
+        .viewMenu = {TCommand::InternetProperties, TCommand::Explore},
         .folderPath = &FolderPath,
         .propertiesPath =
             [](const TCommandTarget&) {

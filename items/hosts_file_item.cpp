@@ -30,8 +30,8 @@ const TItemDescriptor& HostsFileItem() {
         .collector =
             TPerPlatform<TCollector>::Both(&TCollectors::General<&TFileCollectors::LoadHostsFile>),
         .icon = [](const TItem&) { return TIconManager::HostsFileIconIndex(); },
-        .optionBar = {"actProperties", "actOpen"},
-        .viewMenu = {"actOpen", "actProperties"},
+        .optionBar = {TCommand::Properties, TCommand::Open},
+        .viewMenu = {TCommand::Open, TCommand::Properties},
         .propertiesPath =
             [](const TCommandTarget&) {
                 return TPropertiesTarget{TSystemLocations::HostsFilePath()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collectors/collector_table.h"
+#include "items/commands.h"
 #include "model/item.h"
 
 #include <cstdint>
@@ -107,9 +108,9 @@ struct TItemDescriptor {
 
     // The item's own buttons on its current data's option bar, left to right, and its own
     // entries of the view menu; those in viewMenuNotOnReport are left out on the report page.
-    std::vector<std::string> optionBar{};
-    std::vector<std::string> viewMenu{};
-    std::vector<std::string> viewMenuNotOnReport{};
+    std::vector<TCommand> optionBar{};
+    std::vector<TMenuEntry> viewMenu{};
+    std::vector<TMenuEntry> viewMenuNotOnReport{};
 
     // The row commands: the folder Explore (explore) or Command Prompt (not explore) opens,
     // the Properties target (unset: the Command Prompt folder), the Registry Editor's key,

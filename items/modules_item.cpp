@@ -32,8 +32,9 @@ const TItemDescriptor& ModulesItem() {
         .collector =
             TPerPlatform<TCollector>::Both(&TCollectors::General<&TProcessCollectors::LoadModules>),
         .icon = [](const TItem&) { return static_cast<int>(iiModules); },
-        .optionBar = {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"},
-        .viewMenu = {"actTaskManager", "actExplore", "actProperties"},
+        .optionBar = {TCommand::TaskManager, TCommand::Properties, TCommand::Explore,
+                      TCommand::CommandPrompt},
+        .viewMenu = {TCommand::TaskManager, TCommand::Explore, TCommand::Properties},
         .folderPath = [](const TCommandTarget& target,
                          bool) { return TRowFields::Field(target, "file"); },
         .searchTerm =

@@ -36,8 +36,10 @@ const TItemDescriptor& ProcessesItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TProcessCollectors::LoadProcesses>),
         .icon = [](const TItem&) { return static_cast<int>(iiProcesses); },
-        .optionBar = {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"},
-        .viewMenu = {"actTaskManager", "actExplore", "actCommandPrompt", "actProperties"},
+        .optionBar = {TCommand::TaskManager, TCommand::Properties, TCommand::Explore,
+                      TCommand::CommandPrompt},
+        .viewMenu = {TCommand::TaskManager, TCommand::Explore, TCommand::CommandPrompt,
+                     TCommand::Properties},
         .folderPath = [](const TCommandTarget& target,
                          bool) { return TRowFields::Field(target, "location"); },
         .propertiesPath = &Properties,

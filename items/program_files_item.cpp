@@ -20,8 +20,10 @@ const TItemDescriptor& ProgramFilesItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::Folders<&TFileCollectors::LoadProgramFiles>),
         .icon = [](const TItem&) { return TIconManager::ProgramFilesIconIndex(); },
-        .optionBar = {"actAddRemovePrograms", "actProperties", "actExplore", "actCommandPrompt"},
-        .viewMenu = {"actAddRemovePrograms", "actExplore", "actCommandPrompt", "actProperties"},
+        .optionBar = {TCommand::AddRemovePrograms, TCommand::Properties, TCommand::Explore,
+                      TCommand::CommandPrompt},
+        .viewMenu = {TCommand::AddRemovePrograms, TCommand::Explore, TCommand::CommandPrompt,
+                     TCommand::Properties},
         .folderPath = [](const TCommandTarget& target,
                          bool) { return TRowFields::Field(target, "name"); },
         .searchTerm =

@@ -22,10 +22,10 @@ const TItemDescriptor& RunItem() {
         .collector =
             TPerPlatform<TCollector>::Both(&TCollectors::General<&TRegistryCollectors::LoadRun>),
         .icon = [](const TItem&) { return static_cast<int>(iiRegistry); },
-        .optionBar = {"actRegistryEditor", "actBackup", "actDeleteEntries"},
-        .viewMenu = {"actRegistryEditor"},
-        .viewMenuNotOnReport = {"actBackup", "actDeleteEntries", "-", "actSelectAll",
-                                "actInvertSelection"},
+        .optionBar = {TCommand::RegistryEditor, TCommand::Backup, TCommand::DeleteEntries},
+        .viewMenu = {TCommand::RegistryEditor},
+        .viewMenuNotOnReport = {TCommand::Backup, TCommand::DeleteEntries, kSeparator,
+                                TCommand::SelectAll, TCommand::InvertSelection},
         .registryKey =
             [](const TCommandTarget& target) {
                 return TRowFields::Field(target, "rootKey") + TRowFields::Field(target, "path");

@@ -39,9 +39,10 @@ const TItemDescriptor& ScheduledTasksItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TFileCollectors::LoadScheduledTasks>),
         .icon = [](const TItem&) { return TIconManager::ScheduledTasksIconIndex(); },
-        .optionBar = {"actExplore", "actDeleteEntries"},
-        .viewMenu = {"actExplore"},
-        .viewMenuNotOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"},
+        .optionBar = {TCommand::Explore, TCommand::DeleteEntries},
+        .viewMenu = {TCommand::Explore},
+        .viewMenuNotOnReport = {TCommand::DeleteEntries, kSeparator, TCommand::SelectAll,
+                                TCommand::InvertSelection},
         .folderPath = &FolderPath,
         .searchTerm =
             [](const TCommandTarget& target) { return TRowFields::Field(target, "name"); },

@@ -32,8 +32,8 @@ const TItemDescriptor& ServicesItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TProcessCollectors::LoadServices>),
         .icon = [](const TItem&) { return static_cast<int>(iiServices); },
-        .optionBar = {"actServices"},
-        .viewMenu = {"actServices"},
+        .optionBar = {TCommand::Services},
+        .viewMenu = {TCommand::Services},
         .searchTerm =
             [](const TCommandTarget& target) {
                 return TRowFields::Field(target, "service") + " " +

@@ -46,10 +46,10 @@ const TItemDescriptor& SharedDllsItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TRegistryCollectors::LoadSharedDlls>),
         .icon = [](const TItem&) { return static_cast<int>(iiLibrary); },
-        .optionBar = {"actRegistryEditor", "actProperties", "actSelectNonexistent",
-                      "actDeleteEntries"},
-        .viewMenu = {"actRegistryEditor", "actProperties"},
-        .viewMenuNotOnReport = {"-", "actSelectNonexistent", "actDeleteEntries"},
+        .optionBar = {TCommand::RegistryEditor, TCommand::Properties, TCommand::SelectNonexistent,
+                      TCommand::DeleteEntries},
+        .viewMenu = {TCommand::RegistryEditor, TCommand::Properties},
+        .viewMenuNotOnReport = {kSeparator, TCommand::SelectNonexistent, TCommand::DeleteEntries},
         .propertiesPath = &Properties,
         .registryKey =
             [](const TCommandTarget&) {

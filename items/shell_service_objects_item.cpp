@@ -20,8 +20,8 @@ const TItemDescriptor& ShellServiceObjectsItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TRegistryCollectors::LoadShellServiceObjects>),
         .icon = [](const TItem&) { return static_cast<int>(iiSystem); },
-        .optionBar = {"actRegistryEditor"},
-        .viewMenu = {"actRegistryEditor"},
+        .optionBar = {TCommand::RegistryEditor},
+        .viewMenu = {TCommand::RegistryEditor},
         .registryKey =
             [](const TCommandTarget&) {
                 return std::string("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"

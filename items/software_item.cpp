@@ -21,8 +21,8 @@ const TItemDescriptor& SoftwareItem() {
         .collector = TPerPlatform<TCollector>::Both(
             &TCollectors::General<&TRegistryCollectors::LoadSoftware>),
         .icon = [](const TItem&) { return static_cast<int>(iiRegistry); },
-        .optionBar = {"actAddRemovePrograms", "actRegistryEditor"},
-        .viewMenu = {"actAddRemovePrograms", "actRegistryEditor"},
+        .optionBar = {TCommand::AddRemovePrograms, TCommand::RegistryEditor},
+        .viewMenu = {TCommand::AddRemovePrograms, TCommand::RegistryEditor},
         .registryKey =
             [](const TCommandTarget& target) {
                 return TRowFields::Field(target, "rootKey") + TRowFields::Field(target, "path");

@@ -33,9 +33,9 @@ const TItemDescriptor& StartupItem() {
         .collector =
             TPerPlatform<TCollector>::Both(&TCollectors::General<&TFileCollectors::LoadStartup>),
         .icon = [](const TItem&) { return TIconManager::StartupIconIndex(); },
-        .optionBar = {"actExplore", "actCommandPrompt", "actDeleteEntries"},
-        .viewMenu = {"actExplore", "actCommandPrompt", "-"},
-        .viewMenuNotOnReport = {"actSelectAll", "actInvertSelection"},
+        .optionBar = {TCommand::Explore, TCommand::CommandPrompt, TCommand::DeleteEntries},
+        .viewMenu = {TCommand::Explore, TCommand::CommandPrompt, kSeparator},
+        .viewMenuNotOnReport = {TCommand::SelectAll, TCommand::InvertSelection},
         .folderPath = [](const TCommandTarget& target,
                          bool) { return TRowFields::Field(target, "file"); },
         .searchTerm =

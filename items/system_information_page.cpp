@@ -30,8 +30,8 @@ const TItemDescriptor& SystemInformationPage() {
         .helpTopic = "SystemInformation",
         .page = TPageKind::SystemInformation,
         .icon = [](const TItem&) { return static_cast<int>(iiSystem); },
-        .optionBar = {"actRefresh", "actSystemInformation", "actSystemProperties"},
-        .viewMenu = {"actSystemInformation", "actSystemProperties"},
+        .optionBar = {TCommand::Refresh, TCommand::SystemInformation, TCommand::SystemProperties},
+        .viewMenu = {TCommand::SystemInformation, TCommand::SystemProperties},
         .folderPath = &FolderPath,
     };
     return item;

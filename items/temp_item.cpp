@@ -31,10 +31,11 @@ const TItemDescriptor& TempItem() {
         .collector =
             TPerPlatform<TCollector>::Both(&TCollectors::Folders<&TFileCollectors::LoadTemp>),
         .icon = [](const TItem&) { return TIconManager::TempIconIndex(); },
-        .optionBar = {"actRefresh", "actProperties", "actExplore", "actCommandPrompt",
-                      "actDeleteEntries"},
-        .viewMenu = {"actExplore", "actCommandPrompt", "actProperties"},
-        .viewMenuNotOnReport = {"actDeleteEntries", "-", "actSelectAll", "actInvertSelection"},
+        .optionBar = {TCommand::Refresh, TCommand::Properties, TCommand::Explore,
+                      TCommand::CommandPrompt, TCommand::DeleteEntries},
+        .viewMenu = {TCommand::Explore, TCommand::CommandPrompt, TCommand::Properties},
+        .viewMenuNotOnReport = {TCommand::DeleteEntries, kSeparator, TCommand::SelectAll,
+                                TCommand::InvertSelection},
         .folderPath = &FolderPath,
         .cleanup = TCleanupKind::Temp,
     };

@@ -1,7 +1,7 @@
 #include "../support/item_ids.h"
 #include "../support/model_fixture.h"
 #include "actions/cleanup.h"
-#include "actions/misc_utilities.h"
+#include "actions/registry_backup.h"
 #include "base/message_dialog.h"
 #include "base/progress.h"
 #include "platform/registry_file.h"
@@ -254,7 +254,7 @@ TEST_F(CleanupTest, ABackupThatCannotBeWrittenStopsTheDeletion) {
 }
 
 TEST_F(CleanupTest, BackupCommandAsksThenExportsTheRunKeys) {
-    EXPECT_EQ(TMiscUtilities::RunBackupKeysText(),
+    EXPECT_EQ(TRegistryBackup::RunBackupKeysText(),
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\\r\n"
               "     Run\r\n     RunOnce\r\n     RunOnceEx\r\n     RunServices\r\n"
               "     RunServicesOnce\r\n\r\n\r\n"
@@ -376,12 +376,12 @@ TEST_F(CleanupTest, SharedDllsRefuseExistingFilesBeforeAnyBackup) {
 TEST_F(CleanupTest, ABackupOfAMissingKeyIsAValidEmptyExport) {
     const std::string file = (dir_ / "empty.reg").string();
     ASSERT_TRUE(
-        TMiscUtilities::ExportRegistryKey("HKEY_CURRENT_USER\\Software\\Nothing\\Here", file));
+        TRegistryBackup::ExportRegistryKey("HKEY_CURRENT_USER\\Software\\Nothing\\Here", file));
     EXPECT_TRUE(TRegFile::ParseFile(file).empty());
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFEW\0", 4)); // UTF-16LE with its mark
-    EXPECT_FALSE(TMiscUtilities::ExportRegistryKey("NOT_A_ROOT\\Software", file));
+    EXPECT_FALSE(TRegistryBackup::ExportRegistryKey("NOT_A_ROOT\\Software", file));
 }
 
 TEST_F(CleanupTest, TempEntriesGoToTheTrashOrForGood) {

@@ -11,6 +11,7 @@
 #include <map>
 
 using namespace driftscope;
+using C = TCommand;
 
 namespace {
 
@@ -250,80 +251,78 @@ TEST_F(ItemCommandsTest, RegistryKeysAndSearchTerms) {
 }
 
 TEST_F(ItemCommandsTest, ViewMenuContents) {
-    using TMenu = std::vector<std::string>;
+    using TMenu = std::vector<TMenuEntry>;
+    const TMenuEntry S = kSeparator;
     const auto menu = [this](std::int32_t id, bool loaded, bool report,
                              TInfoGrid grid = TInfoGrid::Information) {
         return TItemCommands::ViewMenu({catalogue->FindById(id), nullptr, grid}, loaded, report);
     };
-    EXPECT_EQ(menu(idProcesses, false, false), TMenu{"actRefresh"}) << "data not collected";
-    EXPECT_EQ(menu(idTemp, false, false), TMenu{"actRefresh"});
+    EXPECT_EQ(menu(idProcesses, false, false), TMenu{C::Refresh}) << "data not collected";
+    EXPECT_EQ(menu(idTemp, false, false), TMenu{C::Refresh});
     EXPECT_EQ(menu(idProcesses, true, false),
-              (TMenu{"actRefresh", "-", "actCreateBaseline", "-", "actWebSearch", "-",
-                     "actTaskManager", "actExplore", "actCommandPrompt", "actProperties"}));
+              (TMenu{C::Refresh, S, C::CreateBaseline, S, C::WebSearch, S, C::TaskManager,
+                     C::Explore, C::CommandPrompt, C::Properties}));
     EXPECT_EQ(menu(idSystemInformation, true, false),
-              (TMenu{"actRefresh", "-", "actSystemInformation", "actSystemProperties"}));
+              (TMenu{C::Refresh, S, C::SystemInformation, C::SystemProperties}));
     EXPECT_EQ(menu(idSystemInformation, true, false, TInfoGrid::DriveSummary),
-              (TMenu{"actRefresh", "-", "actExplore", "actCommandPrompt", "actProperties"}));
+              (TMenu{C::Refresh, S, C::Explore, C::CommandPrompt, C::Properties}));
     EXPECT_EQ(menu(idTemp, true, false),
-              (TMenu{"actRefresh", "-", "actExplore", "actCommandPrompt", "actProperties",
-                     "actDeleteEntries", "-", "actSelectAll", "actInvertSelection"}));
+              (TMenu{C::Refresh, S, C::Explore, C::CommandPrompt, C::Properties, C::DeleteEntries,
+                     S, C::SelectAll, C::InvertSelection}));
     EXPECT_EQ(menu(idEnvironmentVariables, true, false),
-              (TMenu{"actRefresh", "-", "actCreateBaseline", "-", "actWebSearch", "-"}));
+              (TMenu{C::Refresh, S, C::CreateBaseline, S, C::WebSearch, S}));
     // The report page: no Refresh or Create Baseline, none of the clean-up entries, and
     // Export... and Close Report at the end.
     for (std::int32_t id = idProcesses; id < idTemp; ++id) {
         const TMenu report = menu(id, true, true);
         ASSERT_GE(report.size(), 3u) << id;
-        EXPECT_EQ(report.front(), "actWebSearch") << id;
-        EXPECT_EQ(TMenu(report.end() - 3, report.end()),
-                  (TMenu{"actExport", "-", "actCloseReport"}))
+        EXPECT_EQ(report.front(), C::WebSearch) << id;
+        EXPECT_EQ(TMenu(report.end() - 3, report.end()), (TMenu{C::Export, S, C::CloseReport}))
             << id;
-        for (const char* never :
-             {"actDeleteEntries", "actQuarantine", "actViewQuarantine", "actBackup", "actSelectAll",
-              "actSelectNonexistent", "actRefresh", "actCreateBaseline"}) {
-            EXPECT_EQ(std::count(report.begin(), report.end(), never), 0) << id << never;
+        for (const TCommand never :
+             {C::DeleteEntries, C::Quarantine, C::ViewQuarantine, C::Backup, C::SelectAll,
+              C::SelectNonexistent, C::Refresh, C::CreateBaseline}) {
+            EXPECT_EQ(std::count(report.begin(), report.end(), TMenuEntry(never)), 0)
+                << id << static_cast<int>(never);
         }
     }
-    EXPECT_EQ(menu(idRun, true, true), (TMenu{"actWebSearch", "-", "actRegistryEditor", "-",
-                                              "actExport", "-", "actCloseReport"}));
+    EXPECT_EQ(menu(idRun, true, true),
+              (TMenu{C::WebSearch, S, C::RegistryEditor, S, C::Export, S, C::CloseReport}));
     EXPECT_EQ(menu(idEnvironmentVariables, true, true),
-              (TMenu{"actWebSearch", "-", "actExport", "-", "actCloseReport"}))
+              (TMenu{C::WebSearch, S, C::Export, S, C::CloseReport}))
         << "no separator for entries that are not there";
 }
 
 TEST_F(ItemCommandsTest, OptionBarButtonsOfEveryView) {
-    using TBar = std::vector<std::string>;
-    const TBar common{"actRefresh", "actCreateBaseline", "actWebSearch"};
-    const TBar files{"actProperties", "actExplore", "actCommandPrompt"};
+    using TBar = std::vector<TCommand>;
+    const TBar common{C::Refresh, C::CreateBaseline, C::WebSearch};
+    const TBar files{C::Properties, C::Explore, C::CommandPrompt};
     // The current data's bar of each general item after the common buttons (none where the
     // item has no baselines).
     const std::map<std::int32_t, TBar> own{
-        {idProcesses, {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"}},
-        {idServices, {"actServices"}},
-        {idModules, {"actTaskManager", "actProperties", "actExplore", "actCommandPrompt"}},
-        {idScheduledTasks, {"actExplore", "actDeleteEntries"}},
-        {idRun, {"actRegistryEditor", "actBackup", "actDeleteEntries"}},
-        {idStartup, {"actExplore", "actCommandPrompt", "actDeleteEntries"}},
-        {idShellServiceObjects, {"actRegistryEditor"}},
+        {idProcesses, {C::TaskManager, C::Properties, C::Explore, C::CommandPrompt}},
+        {idServices, {C::Services}},
+        {idModules, {C::TaskManager, C::Properties, C::Explore, C::CommandPrompt}},
+        {idScheduledTasks, {C::Explore, C::DeleteEntries}},
+        {idRun, {C::RegistryEditor, C::Backup, C::DeleteEntries}},
+        {idStartup, {C::Explore, C::CommandPrompt, C::DeleteEntries}},
+        {idShellServiceObjects, {C::RegistryEditor}},
         {idBrowserHelperObjects,
-         {"actInternetProperties", "actAddRemovePrograms", "actQuarantine", "actViewQuarantine"}},
+         {C::InternetProperties, C::AddRemovePrograms, C::Quarantine, C::ViewQuarantine}},
         {idBrowserToolbars,
-         {"actInternetProperties", "actAddRemovePrograms", "actQuarantine", "actViewQuarantine"}},
-        {idDownloadedProgramFiles, {"actInternetProperties", "actExplore"}},
-        {idHostsFile, {"actProperties", "actOpen"}},
-        {idSoftware, {"actAddRemovePrograms", "actRegistryEditor"}},
-        {idProgramFiles,
-         {"actAddRemovePrograms", "actProperties", "actExplore", "actCommandPrompt"}},
-        {idSharedDlls,
-         {"actRegistryEditor", "actProperties", "actSelectNonexistent", "actDeleteEntries"}},
+         {C::InternetProperties, C::AddRemovePrograms, C::Quarantine, C::ViewQuarantine}},
+        {idDownloadedProgramFiles, {C::InternetProperties, C::Explore}},
+        {idHostsFile, {C::Properties, C::Open}},
+        {idSoftware, {C::AddRemovePrograms, C::RegistryEditor}},
+        {idProgramFiles, {C::AddRemovePrograms, C::Properties, C::Explore, C::CommandPrompt}},
+        {idSharedDlls, {C::RegistryEditor, C::Properties, C::SelectNonexistent, C::DeleteEntries}},
         {idEnvironmentVariables, {}},
-        {idTemp,
-         {"actRefresh", "actProperties", "actExplore", "actCommandPrompt", "actDeleteEntries"}},
+        {idTemp, {C::Refresh, C::Properties, C::Explore, C::CommandPrompt, C::DeleteEntries}},
         {idMostRecentlyUsed,
-         {"actRefresh", "actOpen", "actProperties", "actExplore", "actCommandPrompt",
-          "actSelectNonexistent", "actDeleteEntries"}},
+         {C::Refresh, C::Open, C::Properties, C::Explore, C::CommandPrompt, C::SelectNonexistent,
+          C::DeleteEntries}},
     };
-    const TBar baseline{"actCompareBaseline", "actDeleteBaseline", "actEmailBaseline"};
+    const TBar baseline{C::CompareBaseline, C::DeleteBaseline, C::EmailBaseline};
     for (const auto& [id, buttons] : own) {
         const TItem* item = catalogue->FindById(id);
         TBar expected = TItemCatalogue::Current().HasBaselines(id) ? common : TBar{};
@@ -336,12 +335,12 @@ TEST_F(ItemCommandsTest, OptionBarButtonsOfEveryView) {
     }
     const TItem* information = catalogue->FindById(idSystemInformation);
     EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::Current),
-              (TBar{"actRefresh", "actSystemInformation", "actSystemProperties"}));
+              (TBar{C::Refresh, C::SystemInformation, C::SystemProperties}));
     EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::SpecialFolders), files);
     EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::DriveSummary), files);
     EXPECT_EQ(TItemCommands::OptionBar(information, TOptionBar::Baseline), TBar{});
     EXPECT_EQ(TItemCommands::OptionBar(nullptr, TOptionBar::Report),
-              (TBar{"actExport", "actCopyToClipboard", "actCloseReport"}));
+              (TBar{C::Export, C::CopyToClipboard, C::CloseReport}));
 
     TCustomFolderItem folder;
     folder.isCustom = true;
@@ -358,57 +357,36 @@ TEST_F(ItemCommandsTest, OptionBarButtonsOfEveryView) {
         return bar;
     };
     EXPECT_EQ(TItemCommands::OptionBar(&folder, TOptionBar::Current),
-              withCommon({"actOpen", "actProperties", "actExplore", "actCommandPrompt"}));
-    EXPECT_EQ(TItemCommands::OptionBar(&reg, TOptionBar::Current),
-              withCommon({"actRegistryEditor"}));
+              withCommon({C::Open, C::Properties, C::Explore, C::CommandPrompt}));
+    EXPECT_EQ(TItemCommands::OptionBar(&reg, TOptionBar::Current), withCommon({C::RegistryEditor}));
     EXPECT_EQ(TItemCommands::OptionBar(&ini, TOptionBar::Current),
-              withCommon({"actOpen", "actProperties"}));
+              withCommon({C::Open, C::Properties}));
     EXPECT_EQ(TItemCommands::OptionBar(&ini, TOptionBar::Baseline), baseline);
 }
 
 TEST_F(ItemCommandsTest, ViewMenuPictures) {
     struct TCase {
-        std::string command;
+        TCommand command;
         std::int32_t id;
         int icon;
     };
-    for (const TCase& c : std::vector<TCase>{{"actCommandPrompt", idProcesses, iiCommandPrompt},
-                                             {"actRegistryEditor", idRun, iiRegistry},
-                                             {"actTaskManager", idModules, iiProcesses},
-                                             {"actWebSearch", idServices, iiWebSearch},
-                                             {"actExplore", idProcesses, iiExplore},
-                                             {"actExplore", idDownloadedProgramFiles, iiFolder},
-                                             {"actExplore", idScheduledTasks, iiScheduledTasks},
-                                             {"actProperties", idProcesses, iiNone},
-                                             {"actRefresh", idProcesses, iiNone}}) {
+    for (const TCase& c : std::vector<TCase>{{C::CommandPrompt, idProcesses, iiCommandPrompt},
+                                             {C::RegistryEditor, idRun, iiRegistry},
+                                             {C::TaskManager, idModules, iiProcesses},
+                                             {C::WebSearch, idServices, iiWebSearch},
+                                             {C::Explore, idProcesses, iiExplore},
+                                             {C::Explore, idDownloadedProgramFiles, iiFolder},
+                                             {C::Explore, idScheduledTasks, iiScheduledTasks},
+                                             {C::Properties, idProcesses, iiNone},
+                                             {C::Refresh, idProcesses, iiNone}}) {
         EXPECT_EQ(TItemCommands::ViewMenuIcon(c.command, {catalogue->FindById(c.id), nullptr}),
                   c.icon)
-            << c.command << " on " << c.id;
+            << static_cast<int>(c.command) << " on " << c.id;
     }
     TCustomFolderItem folder;
     folder.isCustom = true;
     folder.id = idScheduledTasks; // a custom item is never taken for a general one
-    EXPECT_EQ(TItemCommands::ViewMenuIcon("actExplore", {&folder, nullptr}), iiExplore);
-}
-
-TEST_F(ItemCommandsTest, TheMostRecentlyUsedRowDecidesTheFileCommands) {
-    struct TCase {
-        bool mruShown, hasRows, fileExists, enabled;
-    };
-    for (const TCase c : {TCase{true, true, true, true}, TCase{true, true, false, false},
-                          TCase{true, false, false, true}, TCase{false, true, false, true},
-                          TCase{false, true, true, true}}) {
-        const auto states =
-            TItemCommands::RowFileCommandStates(c.mruShown, c.hasRows, c.fileExists);
-        std::vector<std::string> names;
-        for (const auto& state : states) {
-            names.push_back(state.name);
-            EXPECT_EQ(state.enabled, c.enabled) << state.name << " shown " << c.mruShown << " rows "
-                                                << c.hasRows << " exists " << c.fileExists;
-        }
-        EXPECT_EQ(names, (std::vector<std::string>{"actOpen", "actProperties", "actExplore",
-                                                   "actCommandPrompt"}));
-    }
+    EXPECT_EQ(TItemCommands::ViewMenuIcon(C::Explore, {&folder, nullptr}), iiExplore);
 }
 
 TEST_F(ItemCommandsTest, ItemDetailsListTheShownColumnsInTheirOrder) {

@@ -1,10 +1,10 @@
 #include "../support/app_fixture.h"
 #include "actions/launch_manager.h"
-#include "actions/misc_utilities.h"
+#include "actions/quarantine.h"
+#include "actions/system_checks.h"
 #include "base/maker.h"
 #include "platform/fake/fake_launcher.h"
 #include "platform/fake/fake_process_list.h"
-#include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -310,11 +310,11 @@ TEST_F(LaunchManagerTest, HostsFileAndRecycleBin) {
     EXPECT_EQ(launcher.runs[0], (TArgs{"xdg-open", "trash:///"}));
 }
 
-TEST_F(LaunchManagerTest, MiscUtilitiesReadTheEditorsKeyTheProcessListAndUnregister) {
-    EXPECT_EQ(TMiscUtilities::RegeditLastKey(), "");
+TEST_F(LaunchManagerTest, TheEditorsKeyTheProcessListAndUnregisteringAServer) {
+    EXPECT_EQ(TLaunchManager::RegeditLastKey(), "");
     registry->WriteValue(TRootKey::CurrentUser, TLaunchManager::kRegeditKey,
                          TRegValue::FromString("LastKey", "HKEY_USERS\\x"));
-    EXPECT_EQ(TMiscUtilities::RegeditLastKey(), "HKEY_USERS\\x");
+    EXPECT_EQ(TLaunchManager::RegeditLastKey(), "HKEY_USERS\\x");
 
     TFakeProcessList processes;
     adjust = [&](TServices& s) {
@@ -323,54 +323,23 @@ TEST_F(LaunchManagerTest, MiscUtilitiesReadTheEditorsKeyTheProcessListAndUnregis
     };
     Install();
     processes.processes = {{1, "/usr/bin/iexplore.exe.sh"}, {2, "C:\\Program Files\\x\\a.exe"}};
-    EXPECT_FALSE(TMiscUtilities::IsInternetExplorerRunning());
+    EXPECT_FALSE(TSystemChecks::IsInternetExplorerRunning());
     processes.processes.push_back({3, "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE"});
-    EXPECT_TRUE(TMiscUtilities::IsInternetExplorerRunning());
+    EXPECT_TRUE(TSystemChecks::IsInternetExplorerRunning());
 
-    EXPECT_TRUE(TMiscUtilities::UnregisterServer("/x/a b.dll"));
+    EXPECT_TRUE(TQuarantine::UnregisterServer("/x/a b.dll"));
     ASSERT_EQ(launcher.runs.size(), 1u);
     EXPECT_EQ(launcher.runs[0], (TArgs{"regsvr32", "/u", "/s", "/x/a b.dll"}));
     launcher.exitCode = 3;
-    EXPECT_FALSE(TMiscUtilities::UnregisterServer("/x/a.dll"));
+    EXPECT_FALSE(TQuarantine::UnregisterServer("/x/a.dll"));
     EXPECT_EQ(ui.errors.size(), 1u);
     launcher.missing = {"regsvr32"};
-    EXPECT_FALSE(TMiscUtilities::UnregisterServer("/x/a.dll"));
+    EXPECT_FALSE(TQuarantine::UnregisterServer("/x/a.dll"));
     EXPECT_EQ(ui.errors.size(), 1u) << "a program that cannot start is not reported";
 }
 
-TEST_F(LaunchManagerTest, MiscUtilitiesAskTheSystemAndTheWindows) {
-    EXPECT_TRUE(TMiscUtilities::IsWindowsNT());
+TEST_F(LaunchManagerTest, TheSystemFamilyComesFromTheSystemFacts) {
+    EXPECT_TRUE(TSystemChecks::IsWindowsNT());
     facts.ntFamily = false;
-    EXPECT_FALSE(TMiscUtilities::IsWindowsNT());
-    // Without windows the folder picker answers the initial folder, nothing is measured and
-    // no window is minimised.
-    EXPECT_EQ(TMiscUtilities::SelectFolder("/home/x"), "/home/x");
-    const TTextExtent extent = TMiscUtilities::TextExtent({"Tahoma", 8}, "abc");
-    EXPECT_EQ(extent.width, 0);
-    EXPECT_EQ(extent.height, 0);
-    EXPECT_FALSE(TMiscUtilities::IsApplicationMinimized());
-
-    // One interactive instance: the first holds the lock, a second finds it and has it shown.
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    int shown = 0;
-    const auto show = [&shown] { ++shown; };
-    std::unique_ptr<TInstanceLock> first;
-    std::unique_ptr<TInstanceLock> second;
-    EXPECT_FALSE(TMiscUtilities::FindRunningInstance(first, show));
-    EXPECT_TRUE(first != nullptr);
-    EXPECT_TRUE(TMiscUtilities::FindRunningInstance(second, show));
-    EXPECT_TRUE(second == nullptr);
-    EXPECT_EQ(shown, 1);
-    first.reset();
-    EXPECT_FALSE(TMiscUtilities::FindRunningInstance(second, show)) << "the lock went with it";
-    EXPECT_TRUE(second != nullptr);
-    EXPECT_EQ(shown, 1);
-    second.reset();
-    if (old != nullptr) {
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_RUNTIME_DIR");
-    }
+    EXPECT_FALSE(TSystemChecks::IsWindowsNT());
 }

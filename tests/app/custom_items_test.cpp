@@ -179,8 +179,8 @@ TEST_F(CustomItemsTest, DefinitionsAreStoredAsTypedAndReadWithTheirDefaults) {
     ASSERT_EQ(grids.size(), 3u);
     EXPECT_EQ(headers[0].size(), 4u);
     const std::string file = (dir_ / "summary.txt").string();
-    ASSERT_TRUE(TReportRuns::WriteExportSet(*model, -1, rfText, nullptr, true, true, false, grids,
-                                            headers, file));
+    ASSERT_TRUE(TReportRuns::WriteExportSet(*model, -1, TReportFormats::kText, nullptr, true, true,
+                                            false, grids, headers, file));
     std::ifstream in(file, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(text.rfind("Custom Items\r\nAs of: ", 0), 0u);

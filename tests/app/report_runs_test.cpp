@@ -62,8 +62,8 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
     choices.items = {idEnvironmentVariables, idProcesses};
     choices.generate = true;
     choices.merge = true;
-    choices.format = rfText;
-    choices.mergeFile = TReportRuns::MergedComparisonFileName(rfText);
+    choices.format = TReportFormats::kText;
+    choices.mergeFile = TReportRuns::MergedComparisonFileName(TReportFormats::kText);
     choices.email = true;
     std::ofstream(choices.mergeFile) << "an old merged report";
     // The progress window closes before the mail and the summary.
@@ -94,8 +94,8 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
     EXPECT_EQ(launcher.mails[0].attachments, std::vector<std::string>{choices.mergeFile});
 
     // Merged parts are separated by a rule of hyphens.
-    TReportRuns::ExportComparisonReport(*model, rfText, choices.mergeFile, true);
-    TReportRuns::ExportComparisonReport(*model, rfText, choices.mergeFile, true);
+    TReportRuns::ExportComparisonReport(*model, TReportFormats::kText, choices.mergeFile, true);
+    TReportRuns::ExportComparisonReport(*model, TReportFormats::kText, choices.mergeFile, true);
     const std::string merged = Read(choices.mergeFile);
     EXPECT_EQ(Count(merged, "\r\n" + std::string(60, '-') + "\r\n"), 2);
     EXPECT_EQ(Count(merged, "Baseline Comparison Report\r\n"), 3);
@@ -106,7 +106,7 @@ TEST_F(ReportRunsTest, AComparisonRunSummarisesListsNotesAndFiles) {
     choices.items = {idEnvironmentVariables};
     choices.merge = false;
     choices.email = false;
-    choices.format = rfHtml;
+    choices.format = TReportFormats::kHtml;
     const TRunSummary same = TReportRuns::RunComparison(*model, choices, nullptr);
     EXPECT_EQ(same.kind, TMsgKind::Information);
     EXPECT_EQ(same.text.rfind("Differences found for the following items (0):\r\n\r\n\r\n"
@@ -144,7 +144,8 @@ TEST_F(ReportRunsTest, ExportRunsTrimTheGridsAsAsked) {
     facts.environment = {"A=1", "B=2", "C=3", "D=4"};
     model->RefreshItem(idEnvironmentVariables, nullptr);
     LoadLatestBaseline();
-    const std::string file = TReportRuns::ExportFileName("Environment Variables", rfText);
+    const std::string file =
+        TReportRuns::ExportFileName("Environment Variables", TReportFormats::kText);
     TExportChoices choices;
     choices.items = {idEnvironmentVariables};
     struct Case {
@@ -185,10 +186,10 @@ TEST_F(ReportRunsTest, ExportRunsTrimTheGridsAsAsked) {
 TEST_F(ReportRunsTest, AMergedWorkbookExportHoldsOneSheetPerItem) {
     TExportChoices choices;
     choices.items = {idEnvironmentVariables, idSystemInformation};
-    choices.format = rfExcel;
+    choices.format = TReportFormats::kWorkbook;
     choices.merge = true;
     choices.openFiles = true;
-    choices.mergeFile = TReportRuns::MergedExportFileName(rfExcel);
+    choices.mergeFile = TReportRuns::MergedExportFileName(TReportFormats::kWorkbook);
     const TRunSummary summary = TReportRuns::RunExport(*model, choices, nullptr);
     EXPECT_EQ(summary.generated, std::vector<std::string>{choices.mergeFile});
     auto parts = test_support::ReadZip(choices.mergeFile);
@@ -219,8 +220,8 @@ TEST_F(ReportRunsTest, AMergedWorkbookTakesEveryItemAndAFileNotWrittenReachesThe
     choices.items = {idEnvironmentVariables, custom->id};
     choices.generate = true;
     choices.merge = true;
-    choices.format = rfExcel;
-    choices.mergeFile = TReportRuns::MergedComparisonFileName(rfExcel);
+    choices.format = TReportFormats::kWorkbook;
+    choices.mergeFile = TReportRuns::MergedComparisonFileName(TReportFormats::kWorkbook);
     TRunSummary summary = TReportRuns::RunComparison(*model, choices, nullptr);
     EXPECT_TRUE(summary.completed);
     EXPECT_NE(summary.text.find("   'Quoted' - (1 differences)"), std::string::npos)
@@ -234,7 +235,8 @@ TEST_F(ReportRunsTest, AMergedWorkbookTakesEveryItemAndAFileNotWrittenReachesThe
 
     // A report file that cannot be written is named in the summary, which is then a warning
     // of a run that did not complete; nothing is left behind.
-    for (const int format : {rfText, rfHtml, rfExcel}) {
+    for (const std::string_view format :
+         {TReportFormats::kText, TReportFormats::kHtml, TReportFormats::kWorkbook}) {
         for (const bool merge : {true, false}) {
             ui.errors.clear();
             choices.format = format;
@@ -260,7 +262,7 @@ TEST_F(ReportRunsTest, AMergedWorkbookTakesEveryItemAndAFileNotWrittenReachesThe
     }
 }
 
-TEST_F(ReportRunsTest, ViewTextsAndTheFileFormats) {
+TEST_F(ReportRunsTest, ViewTextsAndTheFormatsExtension) {
     facts.environment = {"A=1", "B=2", "C=3", "X=a\tb"};
     model->RefreshItem(idEnvironmentVariables, nullptr);
     const TBaselineNode node = *model->LatestBaselineNode(idEnvironmentVariables);
@@ -281,13 +283,8 @@ TEST_F(ReportRunsTest, ViewTextsAndTheFileFormats) {
     EXPECT_EQ(current[1], "Current");
     EXPECT_EQ(current[3], "Count: (4)");
 
-    std::vector<std::string> formats;
-    TReportRuns::FillFileFormats(formats);
-    EXPECT_EQ(formats,
-              (std::vector<std::string>{"txt (ASCII text)", "html (HyperText Markup Language)",
-                                        "xlsx (Excel workbook)"}));
-    EXPECT_EQ(TReportRuns::FileFilter(rfExcel), "Excel Files (*.xlsx)|*.XLSX");
-    EXPECT_EQ(TReportRuns::WithFormatExtension("/r/Report.txt", rfHtml), "/r/Report.html");
+    EXPECT_EQ(TReportRuns::WithFormatExtension("/r/Report.txt", TReportFormats::kHtml),
+              "/r/Report.html");
 }
 
 TEST_F(ReportRunsTest, TheClipboardTakesOneViewOrBothWithTwoEmptyLinesBetween) {
@@ -345,11 +342,12 @@ TEST_F(ReportRunsTest, MailingABaselineNamesItAndTellsAFailure) {
 TEST_F(ReportRunsTest, TheExportWizardAsksBeforeReplacingThenOpensAndMails) {
     TExportWizardChoices choices;
     choices.item = idEnvironmentVariables;
-    choices.format = rfHtml;
-    choices.fileName = TReportRuns::ExportWizardFileName(*model, choices.item, rfHtml);
+    choices.format = TReportFormats::kHtml;
+    choices.fileName =
+        TReportRuns::ExportWizardFileName(*model, choices.item, TReportFormats::kHtml);
     EXPECT_EQ(choices.fileName,
               IncludeTrailingDelimiter(options.folders.reports) + "Environment Variables.html");
-    EXPECT_EQ(TReportRuns::ExportWizardFileName(*model, -1, rfText),
+    EXPECT_EQ(TReportRuns::ExportWizardFileName(*model, -1, TReportFormats::kText),
               IncludeTrailingDelimiter(options.folders.reports) + "Custom Items Summary.txt");
     choices.email = true;
     std::ofstream(choices.fileName) << "kept";
@@ -373,10 +371,11 @@ TEST_F(ReportRunsTest, AnExportNotWrittenIsNeitherListedNorOpened) {
     const std::string reports = options.folders.reports;
     std::filesystem::rename(reports, reports + ".away");
     std::ofstream(reports) << "not a folder";
-    const std::string file = TReportRuns::ExportFileName("Environment Variables", rfExcel);
+    const std::string file =
+        TReportRuns::ExportFileName("Environment Variables", TReportFormats::kWorkbook);
     TExportChoices choices;
     choices.items = {idEnvironmentVariables};
-    choices.format = rfExcel;
+    choices.format = TReportFormats::kWorkbook;
     choices.openFiles = true;
     const TRunSummary summary = TReportRuns::RunExport(*model, choices, nullptr);
     EXPECT_FALSE(summary.completed);
@@ -389,8 +388,8 @@ TEST_F(ReportRunsTest, AnExportNotWrittenIsNeitherListedNorOpened) {
 
     TExportWizardChoices wizard;
     wizard.item = idEnvironmentVariables;
-    wizard.format = rfText;
-    wizard.fileName = TReportRuns::ExportWizardFileName(*model, wizard.item, rfText);
+    wizard.format = TReportFormats::kText;
+    wizard.fileName = TReportRuns::ExportWizardFileName(*model, wizard.item, TReportFormats::kText);
     EXPECT_EQ(TReportRuns::FinishExportWizard(*model, wizard, nullptr), TWizardResult::Aborted);
     EXPECT_TRUE(launcher.opened.empty()) << "no file to open";
     std::filesystem::remove(reports);

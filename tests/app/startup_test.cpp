@@ -44,6 +44,22 @@ TEST_F(StartupTest, ACommandLineRunWorksWhileAnInteractiveInstanceRuns) {
     EXPECT_EQ(TInstanceLock::Acquire("driftscope"), nullptr);
 }
 
+TEST_F(StartupTest, OneInteractiveInstanceHoldsTheLockAndASecondHandsOver) {
+    int shown = 0;
+    const auto show = [&shown] { ++shown; };
+    std::unique_ptr<TInstanceLock> first;
+    std::unique_ptr<TInstanceLock> second;
+    EXPECT_FALSE(TStartup::FindRunningInstance(first, show));
+    EXPECT_TRUE(first != nullptr);
+    EXPECT_TRUE(TStartup::FindRunningInstance(second, show));
+    EXPECT_TRUE(second == nullptr);
+    EXPECT_EQ(shown, 1);
+    first.reset();
+    EXPECT_FALSE(TStartup::FindRunningInstance(second, show)) << "the lock went with it";
+    EXPECT_TRUE(second != nullptr);
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(StartupTest, AStoreThatCannotBeOpenedEndsTheRunWithAMessage) {
     std::filesystem::create_directories(dir_ / ".config" / "driftscope" / "registry.db");
     EXPECT_EQ(Run("/html"), 255) << "a run that cannot start is broken off, never one difference";

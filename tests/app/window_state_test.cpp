@@ -60,36 +60,57 @@ TEST_F(WindowStateTest, StatusPanelsNameTheItemAndCountItsBaselines) {
 }
 
 TEST_F(WindowStateTest, CommandsFollowWhatIsLoaded) {
-    TCommandStates none = TWindowState::CommandStates(*model, idEnvironmentVariables, true);
-    EXPECT_FALSE(none.createBaseline);
-    EXPECT_FALSE(none.compareBaseline);
-    EXPECT_FALSE(none.deleteBaselines);
-    EXPECT_TRUE(none.deleteBaselinesVisible);
-    EXPECT_EQ(none.deleteBaselinesCaption, "Delete Environment Variables Baselines");
+    using R = TCommandRules;
+    const auto context = [this](std::int32_t page, bool itemNode) {
+        TCommandContext c;
+        c.model = model.get();
+        c.shownPage = page;
+        c.itemNodeSelected = itemNode;
+        return c;
+    };
+    const TCommandContext none = context(idEnvironmentVariables, true);
+    EXPECT_FALSE(R::CreateBaseline(none));
+    EXPECT_FALSE(R::CompareBaseline(none));
+    EXPECT_FALSE(R::DeleteBaselines(none));
+    EXPECT_TRUE(R::DeleteBaselinesVisible(none));
+    EXPECT_EQ(R::DeleteBaselinesCaption(none), "Delete Environment Variables Baselines");
 
     ASSERT_TRUE(model->RefreshItem(idEnvironmentVariables, nullptr));
-    TCommandStates current = TWindowState::CommandStates(*model, idEnvironmentVariables, true);
-    EXPECT_TRUE(current.createBaseline);
-    EXPECT_TRUE(current.copyCurrentView);
-    EXPECT_FALSE(current.copyAllViews);
-    EXPECT_FALSE(current.deleteBaseline);
+    const TCommandContext current = context(idEnvironmentVariables, true);
+    EXPECT_TRUE(R::CreateBaseline(current));
+    EXPECT_TRUE(R::CopyCurrentView(current));
+    EXPECT_FALSE(R::CopyAllViews(current));
+    EXPECT_FALSE(R::DeleteBaseline(current));
+    EXPECT_FALSE(R::EmailBaseline(current));
 
     ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
-    TCommandStates both = TWindowState::CommandStates(*model, idEnvironmentVariables, false);
-    EXPECT_TRUE(both.compareBaseline);
-    EXPECT_TRUE(both.deleteBaseline);
-    EXPECT_TRUE(both.emailBaseline);
-    EXPECT_TRUE(both.deleteBaselines);
-    EXPECT_FALSE(both.deleteBaselinesVisible) << "a baseline node is selected";
-    EXPECT_TRUE(both.copyAllViews);
-    EXPECT_FALSE(both.deleteCustomItem);
+    const TCommandContext both = context(idEnvironmentVariables, false);
+    EXPECT_TRUE(R::CompareBaseline(both));
+    EXPECT_TRUE(R::DeleteBaseline(both));
+    EXPECT_TRUE(R::EmailBaseline(both));
+    EXPECT_TRUE(R::DeleteBaselines(both));
+    EXPECT_FALSE(R::DeleteBaselinesVisible(both)) << "a baseline node is selected";
+    EXPECT_TRUE(R::CopyAllViews(both));
+    EXPECT_FALSE(R::DeleteCustomItem(both));
+    EXPECT_FALSE(R::DeleteCustomItemVisible(both));
+    EXPECT_FALSE(R::CloseReport(both));
 
     ASSERT_TRUE(model->RefreshItem(idTemp, nullptr));
-    TCommandStates temp = TWindowState::CommandStates(*model, idTemp, true);
-    EXPECT_FALSE(temp.createBaseline) << "Temp has no baselines";
-    EXPECT_FALSE(temp.deleteBaselinesVisible);
-    EXPECT_TRUE(temp.copyCurrentView);
-    EXPECT_FALSE(temp.copyBaselineView);
+    const TCommandContext temp = context(idTemp, true);
+    EXPECT_FALSE(R::CreateBaseline(temp)) << "Temp has no baselines";
+    EXPECT_FALSE(R::DeleteBaselinesVisible(temp));
+    EXPECT_TRUE(R::CopyCurrentView(temp));
+    EXPECT_FALSE(R::CopyBaselineView(temp));
+
+    // The report page: Close Report and the report as the current view; nothing of an item.
+    const TCommandContext report = context(idReport, true);
+    EXPECT_TRUE(R::CloseReport(report));
+    EXPECT_TRUE(R::CopyCurrentView(report));
+    EXPECT_FALSE(R::CopyBaselineView(report));
+    EXPECT_FALSE(R::CopyAllViews(report));
+    EXPECT_FALSE(R::CreateBaseline(report));
+    EXPECT_FALSE(R::DeleteBaseline(report));
+    EXPECT_FALSE(R::DeleteBaselinesVisible(report));
 }
 
 TEST_F(WindowStateTest, TheLoadedBaselineIsTheOneInItalics) {

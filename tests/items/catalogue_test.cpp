@@ -4,6 +4,7 @@
 #include "app/report_runs.h"
 #include "items/item_catalogue.h"
 #include "reports/excel_utilities.h"
+#include "reports/report_formats.h"
 #include "values/text_utilities.h"
 
 #include <gtest/gtest.h>
@@ -173,8 +174,8 @@ TEST_F(TestOnlyItem, IsCollectedBaselinedComparedAndReported) {
     EXPECT_EQ(model->Report().removedCount, " (1)");
     EXPECT_EQ(model->Report().modifiedCount, " (1)");
 
-    const std::string file = TReportRuns::ComparisonFileName("Gadgets", rfText);
-    TReportRuns::ExportComparisonReport(*model, rfText, file, false);
+    const std::string file = TReportRuns::ComparisonFileName("Gadgets", TReportFormats::kText);
+    TReportRuns::ExportComparisonReport(*model, TReportFormats::kText, file, false);
     const std::string report = Read(file);
     EXPECT_EQ(report.rfind("Baseline Comparison Report\r\n Comparison type: Gadgets", 0), 0u)
         << report;

@@ -43,8 +43,8 @@ inline const TItemDescriptor& GadgetsItem() {
         .layout = TPerPlatform<TLayoutFunction>::Both(&GadgetsLayout),
         .collector = TPerPlatform<TCollector>::Both(&CollectGadgets),
         .icon = [](const TItem&) { return static_cast<int>(iiFile); },
-        .optionBar = {"actProperties"},
-        .viewMenu = {"actProperties"},
+        .optionBar = {TCommand::Properties},
+        .viewMenu = {TCommand::Properties},
     };
     return item;
 }

@@ -109,19 +109,19 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idRun));
-        window.Command("actRefresh")->trigger();
+        window.Command(TCommand::Refresh)->trigger();
         TDataGrid* grid = window.CurrentGridOf(idRun);
         QCOMPARE(grid->model()->rowCount(), 3);
         // No selection: nothing, not even a question.
         grid->clearSelection();
-        window.Command("actDeleteEntries")->trigger();
+        window.Command(TCommand::DeleteEntries)->trigger();
         QVERIFY(fixture.ui.shown.empty());
         // Two rows: the question, the backups, two values gone, the view refreshed.
         grid->selectionModel()->select(grid->model()->index(0, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         grid->selectionModel()->select(grid->model()->index(2, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        window.Command("actDeleteEntries")->trigger();
+        window.Command(TCommand::DeleteEntries)->trigger();
         QCOMPARE(fixture.ui.shown.size(), std::size_t(1));
         QVERIFY(fixture.ui.errors.empty());
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -140,7 +140,7 @@ private slots:
             const std::string name = toTrash ? "to-trash.tmp" : "for-good.tmp";
             std::ofstream(fixture.root / "temp" / name) << "x";
             window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idTemp));
-            window.Command("actRefresh")->trigger();
+            window.Command(TCommand::Refresh)->trigger();
             auto* box = window.ViewOf(idTemp)->findChild<QCheckBox*>("chkUseRecycleBin");
             QVERIFY(box != nullptr);
             box->setChecked(toTrash);
@@ -156,7 +156,7 @@ private slots:
                 }
             }
             QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
-            window.Command("actDeleteEntries")->trigger();
+            window.Command(TCommand::DeleteEntries)->trigger();
             QVERIFY(!std::filesystem::exists(fixture.root / "temp" / name));
             QCOMPARE(std::filesystem::exists(fixture.root / "share" / "Trash" / "files" / name),
                      toTrash);
@@ -177,10 +177,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idMostRecentlyUsed));
-        window.Command("actRefresh")->trigger();
+        window.Command(TCommand::Refresh)->trigger();
         TDataGrid* grid = window.CurrentGridOf(idMostRecentlyUsed);
         QCOMPARE(grid->model()->rowCount(), 2);
-        window.Command("actSelectNonexistent")->trigger();
+        window.Command(TCommand::SelectNonexistent)->trigger();
         const QModelIndexList rows = grid->selectionModel()->selectedRows();
         QCOMPARE(rows.size(), 1);
         grid->Table()->MoveTo(rows[0].row());
@@ -203,11 +203,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.GeneralTree()->setCurrentItem(
             window.GeneralTree()->ItemNode(idBrowserHelperObjects));
-        window.Command("actRefresh")->trigger();
+        window.Command(TCommand::Refresh)->trigger();
         TDataGrid* grid = window.CurrentGridOf(idBrowserHelperObjects);
         QCOMPARE(grid->model()->rowCount(), 1);
         grid->selectRow(0);
-        window.Command("actQuarantine")->trigger();
+        window.Command(TCommand::Quarantine)->trigger();
         QVERIFY(fixture.ui.errors.empty());
         QCOMPARE(grid->model()->rowCount(), 0); // refreshed: unregistered
         const auto file =

@@ -107,7 +107,7 @@ private slots:
             Field(*wizard, "edtFileFilter")->setText("txt, doc");
             wizard->Command("Finish")->trigger();
         });
-        window.Command("actCreateCustomItem")->trigger();
+        window.Command(TCommand::CreateCustomItem)->trigger();
         QVERIFY(busyWhileOpen);
         QVERIFY(window.menuBar()->isEnabled());
         QVERIFY(window.CustomTree()->isVisibleTo(&window));
@@ -159,7 +159,7 @@ private slots:
             wizard->Command("Next")->trigger();
             wizard->Command("Cancel")->trigger();
         });
-        window.Command("actCreateCustomItem")->trigger();
+        window.Command(TCommand::CreateCustomItem)->trigger();
         QCOMPARE(whileOpen, std::string("Start: creating custom item"));
         QCOMPARE(lastAction(), std::string("End: creating custom item"));
         QCOMPARE(window.Pages()->count(), pages);
@@ -459,7 +459,7 @@ private slots:
 
         // No keeps the item and shows its page again.
         fixture.ui.answers = {mrNo};
-        window.Command("actDeleteCustomItem")->trigger();
+        window.Command(TCommand::DeleteCustomItem)->trigger();
         QCOMPARE(fixture.ui.shown.back().text,
                  std::string("Delete custom item 'Second'?\r\n\r\nWarning: This action cannot "
                              "be undone."));
@@ -489,7 +489,7 @@ private slots:
         // The last one gone: the general tree's node is shown.
         window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idRun));
         window.SelectItemNode(idFirstCustom);
-        window.Command("actDeleteCustomItem")->trigger();
+        window.Command(TCommand::DeleteCustomItem)->trigger();
         QCOMPARE(window.CustomTree()->topLevelItemCount(), 0);
         QCOMPARE(window.Pages()->currentIndex(), int(idRun));
         QVERIFY(TCustomItems::DefinitionNames().empty());
@@ -567,7 +567,7 @@ private slots:
             summary->Grid(0)->SortByField("name");
             summary->accept();
         });
-        window.Command("actCustomItemsSummary")->trigger();
+        window.Command(TCommand::CustomItemsSummary)->trigger();
         QCOMPARE(during, std::string(TfrmCustomItems::kLayoutSet));
         QCOMPARE(TGridLayouts::GridLayoutSet(), before);
         // The layouts went to the summary's set on closing.

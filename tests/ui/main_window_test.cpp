@@ -3,6 +3,7 @@
 #include "gui_tests.h"
 #include "platform/registry_key.h"
 #include "reports/grid_layouts.h"
+#include "ui/mainwindow/command_table.h"
 #include "ui/mainwindow/item_view.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/navigation.h"
@@ -17,6 +18,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -61,6 +63,18 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void everyCommandHasItsOwnRowAndAction() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        QSet<QString> names;
+        for (std::size_t i = 0; i < kCommandCount; ++i) {
+            const auto command = static_cast<TCommand>(i);
+            QCOMPARE(int(TCommandTable::Row(command).command), int(i));
+            names.insert(window.Command(command)->objectName());
+        }
+        QCOMPARE(names.size(), int(kCommandCount));
+    }
+
     void hasEveryMenuEntryWithItsShortcutAndTheCaption() {
         TWindowFixture fixture;
         TfrmMain window(*fixture.model);
@@ -70,28 +84,27 @@ private slots:
             menus << menu->text();
         }
         QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
-        const std::vector<std::pair<const char*, const char*>> shortcuts{
-            {"actExport", "F12"},
-            {"actRefresh", "F5"},
-            {"actRefreshAll", "Shift+F5"},
-            {"actCreateBaseline", "Ins"},
-            {"actDeleteBaseline", "Del"},
-            {"actCompareBaseline", "F8"},
-            {"actBaselineWizard", "Ctrl+Ins"},
-            {"actRefreshWizard", "Ctrl+F5"},
-            {"actComparisonWizard", "Ctrl+F8"},
-            {"actExportWizard", "Ctrl+F12"},
-            {"actHelp", "F1"},
-            {"actSelectAll", "Ctrl+A"},
-            {"actExpandAll", "Ctrl+Alt+E"},
-            {"actCollapseAll", "Ctrl+Alt+C"}};
+        const std::vector<std::pair<TCommand, const char*>> shortcuts{
+            {TCommand::Export, "F12"},
+            {TCommand::Refresh, "F5"},
+            {TCommand::RefreshAll, "Shift+F5"},
+            {TCommand::CreateBaseline, "Ins"},
+            {TCommand::DeleteBaseline, "Del"},
+            {TCommand::CompareBaseline, "F8"},
+            {TCommand::BaselineWizard, "Ctrl+Ins"},
+            {TCommand::RefreshWizard, "Ctrl+F5"},
+            {TCommand::ComparisonWizard, "Ctrl+F8"},
+            {TCommand::ExportWizard, "Ctrl+F12"},
+            {TCommand::Help, "F1"},
+            {TCommand::SelectAll, "Ctrl+A"},
+            {TCommand::ExpandAll, "Ctrl+Alt+E"},
+            {TCommand::CollapseAll, "Ctrl+Alt+C"}};
         for (const auto& [name, keys] : shortcuts) {
-            QVERIFY2(window.Command(name) != nullptr, name);
             QCOMPARE(window.Command(name)->shortcut(), QKeySequence(keys));
         }
-        QCOMPARE(window.Command("actHelp")->text(), QString("Driftscope Help..."));
-        QCOMPARE(window.Command("actHomePage")->text(), QString("Driftscope Home Page..."));
-        QVERIFY(!window.Command("actCloseReport")->isEnabled());
+        QCOMPARE(window.Command(TCommand::Help)->text(), QString("Driftscope Help..."));
+        QCOMPARE(window.Command(TCommand::HomePage)->text(), QString("Driftscope Home Page..."));
+        QVERIFY(!window.Command(TCommand::CloseReport)->isEnabled());
         // The toolbar buttons read in catalogue order.
         auto* general = window.findChild<QToolBar*>("tbGeneral");
         QVERIFY(general != nullptr);
@@ -122,19 +135,19 @@ private slots:
         QCOMPARE(window.StatusText(1), QString(" Baseline(s): 3"));
         QCOMPARE(TGridLayouts::GridLayoutSet(), std::string("Processes"));
         QCOMPARE(window.CurrentGridOf(idProcesses)->model()->rowCount(), 2); // collected
-        QVERIFY(window.Command("actCreateBaseline")->isEnabled());
-        QVERIFY(!window.Command("actCompareBaseline")->isEnabled());
-        QVERIFY(!window.Command("actDeleteBaseline")->isEnabled());
-        QVERIFY(window.Command("actDeleteBaselines")->isVisible());
-        QCOMPARE(window.Command("actDeleteBaselines")->text(),
+        QVERIFY(window.Command(TCommand::CreateBaseline)->isEnabled());
+        QVERIFY(!window.Command(TCommand::CompareBaseline)->isEnabled());
+        QVERIFY(!window.Command(TCommand::DeleteBaseline)->isEnabled());
+        QVERIFY(window.Command(TCommand::DeleteBaselines)->isVisible());
+        QCOMPARE(window.Command(TCommand::DeleteBaselines)->text(),
                  QString("Delete Processes Baselines"));
-        QVERIFY(!window.Command("actDeleteCustomItem")->isEnabled());
+        QVERIFY(!window.Command(TCommand::DeleteCustomItem)->isEnabled());
 
         window.GeneralTree()->setCurrentItem(window.GeneralTree()->ItemNode(idTemp));
         QCOMPARE(window.Pages()->currentIndex(), int(idTemp));
         QCOMPARE(window.StatusText(1), QString(" Baseline(s): n/a"));
-        QVERIFY(!window.Command("actCreateBaseline")->isEnabled());
-        QVERIFY(!window.Command("actDeleteBaselines")->isVisible());
+        QVERIFY(!window.Command(TCommand::CreateBaseline)->isEnabled());
+        QVERIFY(!window.Command(TCommand::DeleteBaselines)->isVisible());
         QCOMPARE(window.CurrentGridOf(idTemp)->model()->rowCount(), 1);
         QVERIFY(window.ViewOf(idTemp)->CountLabel()->text().contains("(1)"));
 
@@ -170,9 +183,9 @@ private slots:
         tree->setCurrentItem(first);
         QCOMPARE(Italics(window, idEnvironmentVariables), QStringList{first->text(0)});
         QCOMPARE(window.BaselineGridOf(idEnvironmentVariables)->model()->rowCount(), 4);
-        QVERIFY(window.Command("actCompareBaseline")->isEnabled());
-        QVERIFY(window.Command("actDeleteBaseline")->isEnabled());
-        QVERIFY(!window.Command("actDeleteBaselines")->isVisible());
+        QVERIFY(window.Command(TCommand::CompareBaseline)->isEnabled());
+        QVERIFY(window.Command(TCommand::DeleteBaseline)->isEnabled());
+        QVERIFY(!window.Command(TCommand::DeleteBaselines)->isVisible());
         auto* selector = window.findChild<QComboBox*>("cbxBaselines");
         QVERIFY(selector != nullptr && selector->isVisible());
         QCOMPARE(selector->currentText(), first->text(0));
@@ -198,9 +211,9 @@ private slots:
         window.show();
         window.SelectItemNode(idHostsFile);
         QVERIFY(!window.Pages()->isTabVisible(idReport));
-        window.Command("actNavigationTabs")->trigger();
+        window.Command(TCommand::NavigationTabs)->trigger();
         QVERIFY(!window.Pages()->tabBar()->isVisible());
-        window.Command("actNavigationTabs")->trigger();
+        window.Command(TCommand::NavigationTabs)->trigger();
         QVERIFY(window.Pages()->tabBar()->isVisible());
         QVERIFY(!window.Pages()->isTabVisible(idReport));
         QVERIFY(window.Pages()->isTabVisible(idHostsFile));
@@ -228,14 +241,14 @@ private slots:
         custom->collapseAll();
         window.SelectItemNode(idFirstCustom);
         QCOMPARE(window.Pages()->currentIndex(), int(idFirstCustom));
-        QVERIFY(window.Command("actDeleteCustomItem")->isEnabled());
-        window.Command("actExpandAll")->trigger();
+        QVERIFY(window.Command(TCommand::DeleteCustomItem)->isEnabled());
+        window.Command(TCommand::ExpandAll)->trigger();
         QVERIFY(custom->ItemNode(idFirstCustom)->isExpanded());
         QVERIFY(!general->ItemNode(idRun)->isExpanded());
-        window.Command("actCollapseAll")->trigger();
+        window.Command(TCommand::CollapseAll)->trigger();
         QVERIFY(!custom->ItemNode(idFirstCustom)->isExpanded());
         window.SelectItemNode(idRun);
-        window.Command("actExpandAll")->trigger();
+        window.Command(TCommand::ExpandAll)->trigger();
         QVERIFY(general->ItemNode(idRun)->isExpanded());
         QVERIFY(!custom->ItemNode(idFirstCustom)->isExpanded());
     }
@@ -252,7 +265,7 @@ private slots:
         window.CompareBaseline();
         QCOMPARE(window.Pages()->currentIndex(), int(idReport));
         QVERIFY(!window.Pages()->tabBar()->isVisible());
-        QVERIFY(window.Command("actCloseReport")->isEnabled());
+        QVERIFY(window.Command(TCommand::CloseReport)->isEnabled());
         TItemView* report = window.ViewOf(idReport);
         QCOMPARE(report->Grid(0)->model()->rowCount(), 1); // C added
         QCOMPARE(report->Grid(1)->model()->rowCount(), 1); // B removed
@@ -265,10 +278,10 @@ private slots:
             QString("Environment Variables"));
         QCOMPARE(TGridLayouts::GridLayoutSet(), std::string());
 
-        window.Command("actCloseReport")->trigger();
+        window.Command(TCommand::CloseReport)->trigger();
         QCOMPARE(window.Pages()->currentIndex(), int(idEnvironmentVariables));
         QVERIFY(window.Pages()->tabBar()->isVisible());
-        QVERIFY(!window.Command("actCloseReport")->isEnabled());
+        QVERIFY(!window.Command(TCommand::CloseReport)->isEnabled());
         QCOMPARE(report->Grid(0)->model()->rowCount(), 0);
     }
 
@@ -335,7 +348,7 @@ private slots:
 
         // Deleting the first moves the second down to its page, node and command.
         window.SelectItemNode(idFirstCustom);
-        window.Command("actDeleteCustomItem")->trigger();
+        window.Command(TCommand::DeleteCustomItem)->trigger();
         QCOMPARE(window.Pages()->count(), pages);
         QCOMPARE(window.CustomTree()->topLevelItemCount(), 1);
         QCOMPARE(TNavigationTree::IdOf(window.CustomTree()->topLevelItem(0)), int(idFirstCustom));
@@ -446,22 +459,22 @@ private slots:
                                           "Software\\Driftscope", false);
             return key && key->ValueExists(name) ? key->ReadInteger(name) : -1;
         };
-        window.Command("actToolbar")->trigger();
+        window.Command(TCommand::Toolbar)->trigger();
         QCOMPARE(stored("showToolBar"), 0);
         QVERIFY(!window.findChild<QToolBar*>("tbGeneral")->isVisible());
-        window.Command("actToolbarCaptions")->trigger();
+        window.Command(TCommand::ToolbarCaptions)->trigger();
         QCOMPARE(stored("showToolBarCaptions"), 1);
-        window.Command("actNavigationTree")->trigger();
+        window.Command(TCommand::NavigationTree)->trigger();
         QCOMPARE(stored("showNavigation"), 0);
-        window.Command("actAlignRight")->trigger();
+        window.Command(TCommand::AlignRight)->trigger();
         QCOMPARE(stored("navigationAlignmet"), 4);
 
         fixture.ui.answers.push_back(mrNo);
-        window.Command("actExit")->trigger();
+        window.Command(TCommand::Exit)->trigger();
         QVERIFY(window.isVisible());
         QCOMPARE(fixture.ui.shown.back().text, std::string("Close Driftscope?"));
         QCOMPARE(fixture.ui.shown.back().promptNumber, 1);
-        window.Command("actExit")->trigger();
+        window.Command(TCommand::Exit)->trigger();
         QVERIFY(!window.isVisible());
     }
 

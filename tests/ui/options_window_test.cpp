@@ -385,7 +385,7 @@ private slots:
             dialog->findChild<QRadioButton*>("rbLong")->setChecked(true);
             dialog->Ok();
         });
-        window.Command("actOptions")->trigger();
+        window.Command(TCommand::Options)->trigger();
         QCOMPARE(fixture.options.dateFormat, 1);
         QCOMPARE(time->text().toStdString(), TOptionsEditor::DateFormatSample(1, collected) + "  ");
         // The baseline node keeps its selection under its caption in the new format.

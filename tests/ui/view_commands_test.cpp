@@ -106,7 +106,7 @@ private slots:
         const TCommandTarget target = window.ViewCommands()->Target();
         const std::string location = target.table->AsString("location");
         QVERIFY(!location.empty());
-        window.Command("actCommandPrompt")->trigger();
+        window.Command(TCommand::CommandPrompt)->trigger();
         QCOMPARE(launcher.runs.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(launcher.workingFolders[0]),
                  QString::fromStdString(location));
@@ -118,7 +118,7 @@ private slots:
             launcher.missing.insert(monitor);
         }
         const std::size_t shown = fixture.ui.shown.size();
-        window.Command("actTaskManager")->trigger();
+        window.Command(TCommand::TaskManager)->trigger();
         QVERIFY(launcher.runs.empty());
         QCOMPARE(fixture.ui.shown.size(), shown + 1);
         QVERIFY(fixture.ui.shown.back().text.find("Install a system monitor") != std::string::npos);
@@ -284,11 +284,12 @@ private slots:
         window.SelectItemNode(idMostRecentlyUsed);
         TDataGrid* grid = window.CurrentGridOf(idMostRecentlyUsed);
         QCOMPARE(grid->model()->rowCount(), 2);
-        const QStringList commands{"actOpen", "actProperties", "actExplore", "actCommandPrompt"};
+        const TCommand commands[] = {TCommand::Open, TCommand::Properties, TCommand::Explore,
+                                     TCommand::CommandPrompt};
         const auto enabled = [&] {
             int count = 0;
-            for (const QString& name : commands) {
-                count += window.Command(name)->isEnabled() ? 1 : 0;
+            for (const TCommand command : commands) {
+                count += window.Command(command)->isEnabled() ? 1 : 0;
             }
             return count;
         };
@@ -309,13 +310,13 @@ private slots:
         const TLauncherScope withLauncher(launcher);
         fixture.facts.ntFamily = false;
         TfrmMain window(*fixture.model);
-        window.Command("actTaskManager")->trigger();
+        window.Command(TCommand::TaskManager)->trigger();
         QVERIFY(launcher.runs.empty());
         QCOMPARE(fixture.ui.shown.back().text,
                  std::string("Task Manager is not available on Fake OS."));
         QCOMPARE(int(fixture.ui.shown.back().kind), int(TMsgKind::Warning));
         fixture.facts.ntFamily = true;
-        window.Command("actTaskManager")->trigger();
+        window.Command(TCommand::TaskManager)->trigger();
         QCOMPARE(launcher.runs.size(), std::size_t(1));
     }
 
@@ -341,7 +342,7 @@ private slots:
         TFakeLauncher launcher;
         const TLauncherScope withLauncher(launcher);
         TfrmMain window(*fixture.model);
-        QVERIFY(window.Command("actAbout")->isEnabled());
+        QVERIFY(window.Command(TCommand::About)->isEnabled());
         TfrmAbout about(&window);
         QVERIFY(about.VersionLabel()->text().contains(
             QString::fromStdString(TConfiguration::VersionText(true))));
@@ -404,9 +405,9 @@ private slots:
             QSKIP("the Temp grid allows one row");
         }
         grid->clearSelection();
-        window.Command("actInvertSelection")->trigger();
+        window.Command(TCommand::InvertSelection)->trigger();
         QCOMPARE(grid->selectionModel()->selectedRows().size(), grid->model()->rowCount());
-        window.Command("actInvertSelection")->trigger();
+        window.Command(TCommand::InvertSelection)->trigger();
         QCOMPARE(grid->selectionModel()->selectedRows().size(), 0);
     }
 };

@@ -211,7 +211,7 @@ private slots:
             QVERIFY(Ok(*wizard));
             wizard->CancelButton()->Action()->trigger();
         });
-        window.Command("actBaselineWizard")->trigger();
+        window.Command(TCommand::BaselineWizard)->trigger();
         QVERIFY(seen);
         QVERIFY(!f.catalogue->AnySelected());
         QVERIFY(std::filesystem::is_empty(f.options.folders.baselines));
@@ -224,7 +224,7 @@ private slots:
             Row(wizard->GeneralList(), "Processes")->setCheckState(0, Qt::Checked);
             wizard->OkButton()->Action()->trigger();
         });
-        window.Command("actBaselineWizard")->trigger();
+        window.Command(TCommand::BaselineWizard)->trigger();
         QCOMPARE(f.model->BaselineCount(idEnvironmentVariables), 1);
         QCOMPARE(f.model->BaselineCount(idProcesses), 1);
         QCOMPARE(f.model->BaselineCount(idServices), 0);
@@ -242,7 +242,7 @@ private slots:
             Row(wizard->GeneralList(), "Temp")->setCheckState(0, Qt::Checked);
             wizard->Ok();
         });
-        window.Command("actRefreshWizard")->trigger();
+        window.Command(TCommand::RefreshWizard)->trigger();
         QVERIFY(f.catalogue->FindById(idTemp)->currentLoaded);
         QVERIFY(!f.catalogue->FindById(idRun)->currentLoaded);
 
@@ -250,7 +250,7 @@ private slots:
             QCOMPARE(wizard->Header(), QString(" Export Wizard"));
             auto* page = wizard->findChild<TframeExportWizard*>();
             QVERIFY(page != nullptr);
-            page->Formats()->setCurrentIndex(rfHtml);
+            page->Formats()->setCurrentIndex(page->Formats()->findData("html"));
             Row(wizard->GeneralList(), "Temp")->setCheckState(0, Qt::Checked);
             Row(wizard->GeneralList(), "Run")->setCheckState(0, Qt::Checked);
             wizard->Ok();
@@ -258,7 +258,7 @@ private slots:
         const std::filesystem::path reports(f.options.folders.reports);
         std::filesystem::create_directories(reports); // start-up makes the working folders
         f.ui.shown.clear();
-        window.Command("actExportWizard")->trigger();
+        window.Command(TCommand::ExportWizard)->trigger();
         QVERIFY(std::filesystem::exists(reports / "Temp.html"));
         QVERIFY(std::filesystem::exists(reports / "Run.html"));
         QVERIFY(f.catalogue->FindById(idRun)->currentLoaded);
@@ -340,7 +340,7 @@ private slots:
         const std::filesystem::path reports(f.options.folders.reports);
         QCOMPARE(page.MergeFile()->text().toStdString(),
                  (reports / "Baseline Comparison Report.txt").string());
-        page.Formats()->setCurrentIndex(rfHtml);
+        page.Formats()->setCurrentIndex(page.Formats()->findData("html"));
         const std::string merge = (reports / "Baseline Comparison Report.html").string();
         QCOMPARE(page.MergeFile()->text().toStdString(), merge);
         std::filesystem::create_directories(reports);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         const TComparisonChoices choices = page.Choices();
         QVERIFY(choices.generate && choices.merge);
-        QCOMPARE(choices.format, int(rfHtml));
+        QCOMPARE(choices.format, std::string("html"));
         QCOMPARE(choices.mergeFile, merge);
 
         // Without Merge, or with a file chosen in the save dialog, nothing is asked.
@@ -382,7 +382,7 @@ private slots:
         const std::filesystem::path reports(f.options.folders.reports);
         QCOMPARE(page.MergeFile()->text().toStdString(), (reports / "Report.txt").string());
         QVERIFY(!page.MergeFile()->isEnabled());
-        page.Formats()->setCurrentIndex(rfHtml);
+        page.Formats()->setCurrentIndex(page.Formats()->findData("html"));
         QCOMPARE(page.MergeFile()->text().toStdString(), (reports / "Report.html").string());
         page.Merge()->setChecked(true);
         QVERIFY(page.MergeFile()->isEnabled());
@@ -391,7 +391,7 @@ private slots:
         page.Baseline()->setChecked(false);
         const TExportChoices choices = page.Choices();
         QVERIFY(choices.merge && choices.includeCurrent && !choices.includeBaseline);
-        QCOMPARE(choices.format, int(rfHtml));
+        QCOMPARE(choices.format, std::string("html"));
     }
 
     void theExportWizardWalksItsPagesAndAsksBeforeReplacing() {
@@ -417,7 +417,12 @@ private slots:
             wizard.Baseline()->setChecked(false);
             QVERIFY(!enabled(wizard.NextButton()));
             wizard.Current()->setChecked(true);
-            wizard.Formats()->setCurrentRow(rfHtml);
+            for (int row = 0; row < wizard.Formats()->count(); ++row) {
+                if (wizard.Formats()->item(row)->data(Qt::UserRole) == "html") {
+                    wizard.Formats()->setCurrentRow(row);
+                }
+            }
+            QCOMPARE(wizard.Format(), std::string("html"));
             wizard.Next();
             QCOMPARE(wizard.Page(), TfrmExportWizard::pgDestination);
             QCOMPARE(
@@ -489,30 +494,32 @@ private slots:
         });
         watcher.start();
         struct TCase {
-            const char* command;
+            TCommand command;
             std::function<bool()> done;
         };
         for (const TCase& c :
-             {TCase{"actCreateBaseline",
+             {TCase{TCommand::CreateBaseline,
                     [&] { return f.model->BaselineCount(idEnvironmentVariables) == 1; }},
-              TCase{"actRefresh",
+              TCase{TCommand::Refresh,
                     [&] { return f.catalogue->FindById(idEnvironmentVariables)->currentLoaded; }},
-              TCase{"actRefreshAll", [&] {
+              TCase{TCommand::RefreshAll, [&] {
                         return f.catalogue->FindById(idTemp)->currentLoaded &&
                                f.catalogue->FindById(idRun)->currentLoaded;
                     }}}) {
             progressShown = 0;
-            QVERIFY2(window.Command(c.command)->isEnabled(), c.command);
-            window.Command(c.command)->trigger();
-            QVERIFY2(c.done(), c.command);
-            QVERIFY2(progressShown > 0, c.command);
+            QAction* command = window.Command(c.command);
+            const QByteArray name = command->objectName().toLatin1();
+            QVERIFY2(command->isEnabled(), name.constData());
+            command->trigger();
+            QVERIFY2(c.done(), name.constData());
+            QVERIFY2(progressShown > 0, name.constData());
             QVERIFY(window.isEnabled());
         }
         watcher.stop();
 
         // Email Baseline mails the baseline loaded on the item's page.
-        QVERIFY(window.Command("actEmailBaseline")->isEnabled());
-        window.Command("actEmailBaseline")->trigger();
+        QVERIFY(window.Command(TCommand::EmailBaseline)->isEnabled());
+        window.Command(TCommand::EmailBaseline)->trigger();
         QCOMPARE(launcher.mails.size(), std::size_t(1));
         QCOMPARE(launcher.mails[0].subject,
                  std::string("Driftscope:Environment Variables:Baseline"));
@@ -521,7 +528,7 @@ private slots:
                  f.model->View(idEnvironmentVariables)->baselines.at(0).file.Path());
 
         // All Views: the current view, two empty lines, the baseline view.
-        window.Command("actCopyAllViews")->trigger();
+        window.Command(TCommand::CopyAllViews)->trigger();
         const QString copied = QApplication::clipboard()->text();
         QVERIFY2(copied.startsWith("Environment Variables\r\nCurrent\r\n"), qPrintable(copied));
         QVERIFY(copied.contains("\r\n\r\n\r\nEnvironment Variables\r\nBaseline\r\n"));
@@ -567,7 +574,7 @@ private slots:
             progress->CancelButton()->Action()->trigger();
         });
         watcher.start();
-        window.Command("actComparisonWizard")->trigger();
+        window.Command(TCommand::ComparisonWizard)->trigger();
         watcher.stop();
         QVERIFY2(firstRow.contains("Processes"), qPrintable(firstRow));
         QVERIFY(windowDisabled);

@@ -10,21 +10,11 @@
 #include "ui/mainwindow/main_window.h"
 #include "update/update_check.h"
 
-#include <QAction>
-
 namespace driftscope {
 
 void TWindowCommands::Attach(TfrmMain& window) {
-    if (QAction* log = window.Command("actLog")) {
-        log->setEnabled(true);
-        QObject::connect(log, &QAction::triggered, &window,
-                         [&window] { TfrmApplicationLog::ShowLog(&window); });
-    }
-    if (QAction* update = window.Command("actCheckForUpdate")) {
-        update->setEnabled(true);
-        QObject::connect(update, &QAction::triggered, &window,
-                         [&window] { CheckForUpdate(window, false); });
-    }
+    window.Connect(TCommand::Log, [&window] { TfrmApplicationLog::ShowLog(&window); });
+    window.Connect(TCommand::CheckForUpdate, [&window] { CheckForUpdate(window, false); });
 }
 
 void TWindowCommands::AfterShow(TfrmMain& window) {

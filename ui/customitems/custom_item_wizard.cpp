@@ -1,7 +1,6 @@
 #include "ui/customitems/custom_item_wizard.h"
 
 #include "actions/launch_manager.h"
-#include "actions/misc_utilities.h"
 #include "base/exception_handler.h"
 #include "base/message_dialog.h"
 #include "base/system_locations.h"
@@ -482,7 +481,7 @@ void TfrmCustomItem::RunRegistryEditor() {
         loop.exec();
     }
     setEnabled(true);
-    const std::string key = TMiscUtilities::RegeditLastKey();
+    const std::string key = TLaunchManager::RegeditLastKey();
     if (!TTextUtilities::Trim(key).empty()) {
         registryPath_->setText(Text(key));
         registryPath_->setToolTip(Text(key));

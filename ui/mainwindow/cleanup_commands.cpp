@@ -21,18 +21,8 @@ namespace driftscope {
 
 TCleanupCommands::TCleanupCommands(IViewHost& window, TMainModel& model)
     : QObject(window.HostWindow()), window_(window), model_(model) {
-    const auto add = [this](const char* name, const char* caption, auto&& handler) {
-        QAction* action = window_.NewCommand(name, caption, {});
-        connect(action, &QAction::triggered, this, [handler] {
-            try {
-                handler();
-            } catch (...) {
-                TExceptionHandler::HandleCurrent();
-            }
-        });
-    };
-    add("actDeleteEntries", "Delete", [this] { Delete(); });
-    add("actBackup", "Backup", [] {
+    window_.Connect(TCommand::DeleteEntries, [this] { Delete(); });
+    window_.Connect(TCommand::Backup, [] {
         TCleanup::BackupRun([](bool busy) {
             if (busy) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -41,9 +31,9 @@ TCleanupCommands::TCleanupCommands(IViewHost& window, TMainModel& model)
             }
         });
     });
-    add("actSelectNonexistent", "Select Nonexistent", [this] { SelectNonexistent(); });
-    add("actQuarantine", "Quarantine", [this] { Quarantine(); });
-    add("actViewQuarantine", "View Quarantine", [this] { ViewQuarantine(); });
+    window_.Connect(TCommand::SelectNonexistent, [this] { SelectNonexistent(); });
+    window_.Connect(TCommand::Quarantine, [this] { Quarantine(); });
+    window_.Connect(TCommand::ViewQuarantine, [this] { ViewQuarantine(); });
 }
 
 TCleanupView TCleanupCommands::View(std::int32_t id) {

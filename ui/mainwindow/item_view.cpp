@@ -160,8 +160,8 @@ QFrame* TItemView::OptionBar(QWidget* parent, QVBoxLayout* into, TOptionBar kind
     // The bar never squeezes its buttons: the strip scrolls instead.
     row->setSizeConstraint(QLayout::SetMinimumSize);
     const TItem* item = model_.Catalogue().FindById(id_);
-    for (const std::string& name : TItemCommands::OptionBar(item, kind)) {
-        if (QAction* action = commands_ ? commands_(QString::fromStdString(name)) : nullptr) {
+    for (const TCommand command : TItemCommands::OptionBar(item, kind)) {
+        if (QAction* action = commands_ ? commands_(command) : nullptr) {
             AddCommandButton(bar, action, TButtonAlignment::Left);
         }
     }

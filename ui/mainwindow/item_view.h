@@ -22,10 +22,10 @@ class TItemView final : public QFrame {
 
 public:
     enum class TKind { General, SystemInformation, Temp, MostRecentlyUsed, Custom, Report };
-    // The window's command of a name; none for a command the window does not have.
-    using TCommandLookup = std::function<QAction*(const QString& name)>;
+    // The window's action of a command; none for a view without a window (pictures, tests).
+    using TCommandLookup = std::function<QAction*(TCommand command)>;
 
-    // The option bars get the buttons of the item's commands that the window has.
+    // The option bars get the buttons of the item's commands.
     TItemView(TMainModel& model, std::int32_t id, QWidget* parent, const TCommandLookup& commands);
 
     TKind Kind() const { return kind_; }

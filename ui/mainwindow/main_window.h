@@ -28,6 +28,10 @@ class TNavigationTree;
 
 // The main window: menus, toolbars, the navigation trees, one page per item and the report
 // page, the status bar. It renders the main model and forwards the user's commands to it.
+// Its definitions are split by job: main_window.cpp (the frame and status bar),
+// main_window_commands.cpp (menus, toolbars, the command table's actions),
+// main_window_navigation.cpp (the navigation pane, custom items), main_window_pages.cpp
+// (the item pages) and main_window_comparison.cpp (baselines and the report page).
 class TfrmMain final : public QMainWindow, private IMainModelObserver, public IViewHost {
     Q_OBJECT
 
@@ -54,11 +58,10 @@ public:
     TNavigationTree* CustomTree() const { return customTree_; }
     QTabWidget* Pages() const { return pages_; }
     QString StatusText(int panel) const;
-    // A command by its name ("actCreateBaseline").
-    QAction* Command(const QString& name) const override;
-    // Adds a command of the window under its name.
-    QAction* NewCommand(const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {}) override;
+    QAction* Command(TCommand command) const override;
+    // Runs the handler when the command is triggered (errors go to the handler) and enables
+    // the command by its rule from now on.
+    void Connect(TCommand command, std::function<void()> handler) override;
     QWidget* HostWindow() override { return this; }
     // The item views' shared commands, the view menu and Show Item.
     TViewCommands* ViewCommands() const { return viewCommands_; }
@@ -79,6 +82,8 @@ public:
     void ExpandAll(bool expand);
     // The commands' states for the page shown, after a run changed what it holds.
     void UpdateCommandStates();
+    // Every command's state by its rule.
+    void ApplyCommandRules();
     // Options...: the dialog, then the theme, grid layouts, time texts and baselines again.
     void ShowOptions();
 
@@ -105,7 +110,8 @@ private:
     TNavigationTree* TreeOf(std::int32_t id) const;
     // The handling of a selected navigation node (either tree).
     void NodeSelected(QTreeWidgetItem* node);
-    void SetCommandStates(std::int32_t id, bool itemNodeSelected);
+    TCommandContext CommandContext() const;
+    void ApplyCommandRule(TCommand command, const TCommandContext& context);
     void FillBaselineSelector();
     void UpdateStatusBaselines();
     void Tick();
@@ -128,7 +134,8 @@ private:
     void ApplyOptions(bool baselinesMoved);
 
     TMainModel& model_;
-    std::map<QString, QAction*> commands_;
+    std::array<QAction*, kCommandCount> commands_{}; // children of the window
+    std::array<bool, kCommandCount> connected_{};
     TViewCommands* viewCommands_ = nullptr; // a child of the window
     std::map<std::int32_t, QAction*> itemCommands_;
     QActionGroup* itemGroup_ = nullptr;
@@ -145,7 +152,6 @@ private:
     QWidget* navigationBody_ = nullptr;
     TNavigationTree* generalTree_ = nullptr;
     TNavigationTree* customTree_ = nullptr;
-    QLabel* deleteLink_ = nullptr;
     QTabWidget* pages_ = nullptr;
     std::vector<TItemView*> views_; // by page index
     std::array<QLabel*, 4> panels_{};
@@ -157,6 +163,7 @@ private:
     bool showTabs_ = true;
     bool showToolBar_ = true;
     int alignment_ = 3;
+    bool itemNodeSelected_ = false;
     bool selecting_ = false; // a node selection is being handled
     bool shownOnce_ = false;
     bool closing_ = false;

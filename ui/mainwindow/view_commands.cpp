@@ -1,7 +1,7 @@
 #include "ui/mainwindow/view_commands.h"
 
 #include "actions/launch_manager.h"
-#include "actions/misc_utilities.h"
+#include "actions/system_checks.h"
 #include "actions/web_search.h"
 #include "app/main_model.h"
 #include "base/desktop.h"
@@ -28,24 +28,13 @@ namespace driftscope {
 
 TViewCommands::TViewCommands(IViewHost& window, TMainModel& model)
     : QObject(window.HostWindow()), window_(window), model_(model) {
-    const auto add = [this](const char* name, const char* caption, auto&& handler,
-                            const QKeySequence& key = {}) {
-        QAction* action = window_.NewCommand(name, caption, key);
-        connect(action, &QAction::triggered, this, [handler] {
-            try {
-                handler();
-            } catch (...) {
-                TExceptionHandler::HandleCurrent();
-            }
-        });
-    };
-    add("actExplore", "Explore", [this] { Explore(); });
-    add("actCommandPrompt", "Command Prompt", [this] { CommandPrompt(); });
-    add("actProperties", "Properties", [this] { Properties(); });
-    add("actOpen", "Open", [this] { Open(); });
-    add("actRegistryEditor", "Registry Editor", [this] { RegistryEditor(); });
-    add("actTaskManager", "Task Manager", [] {
-        if (TMiscUtilities::IsWindowsNT()) {
+    window_.Connect(TCommand::Explore, [this] { Explore(); });
+    window_.Connect(TCommand::CommandPrompt, [this] { CommandPrompt(); });
+    window_.Connect(TCommand::Properties, [this] { Properties(); });
+    window_.Connect(TCommand::Open, [this] { Open(); });
+    window_.Connect(TCommand::RegistryEditor, [this] { RegistryEditor(); });
+    window_.Connect(TCommand::TaskManager, [] {
+        if (TSystemChecks::IsWindowsNT()) {
             TLaunchManager::OpenTaskManager();
         } else {
             TMessageDialog::ShowMessageDialog(
@@ -54,16 +43,13 @@ TViewCommands::TViewCommands(IViewHost& window, TMainModel& model)
                 TMsgKind::Warning, mbOK, mrOk);
         }
     });
-    add("actServices", "Services", [] { TLaunchManager::OpenServices(); });
-    add("actSystemInformation", "System Information",
-        [] { TLaunchManager::OpenSystemInformation(); });
-    add("actSystemProperties", "System Properties", [] { TLaunchManager::OpenSystemProperties(); });
-    add("actAddRemovePrograms", "Add/Remove Programs",
-        [] { TLaunchManager::OpenAddRemovePrograms(); });
-    add("actInternetProperties", "Internet Properties",
-        [] { TLaunchManager::OpenInternetOptions(); });
-    add("actWebSearch", "Web Search", [this] { WebSearch(); });
-    add("actInvertSelection", "Invert Selection", [this] { InvertSelection(); });
+    window_.Connect(TCommand::Services, [] { TLaunchManager::OpenServices(); });
+    window_.Connect(TCommand::SystemInformation, [] { TLaunchManager::OpenSystemInformation(); });
+    window_.Connect(TCommand::SystemProperties, [] { TLaunchManager::OpenSystemProperties(); });
+    window_.Connect(TCommand::AddRemovePrograms, [] { TLaunchManager::OpenAddRemovePrograms(); });
+    window_.Connect(TCommand::InternetProperties, [] { TLaunchManager::OpenInternetOptions(); });
+    window_.Connect(TCommand::WebSearch, [this] { WebSearch(); });
+    window_.Connect(TCommand::InvertSelection, [this] { InvertSelection(); });
 }
 
 TCommandTarget TViewCommands::Target() {
@@ -169,37 +155,34 @@ void TViewCommands::BuildViewMenu(QMenu& menu, TDataGrid* grid) {
     const TCommandTarget target = Target();
     const std::int32_t id = target.item != nullptr ? target.item->id : -1;
     const bool loaded = onReport || model_.Catalogue().IsCurrentLoaded(id);
-    for (const std::string& name : TItemCommands::ViewMenu(target, loaded, onReport)) {
-        if (name == "-") {
+    for (const TMenuEntry& entry : TItemCommands::ViewMenu(target, loaded, onReport)) {
+        if (!entry) {
             menu.addSeparator();
-        } else if (QAction* action = window_.Command(QString::fromStdString(name))) {
-            // The menu's own pictures (Explore's follows the view).
-            const int icon = TItemCommands::ViewMenuIcon(name, target);
-            action->setIcon(icon == iiNone ? QIcon() : QIcon(TQtTheme::Icon(icon)));
-            menu.addAction(action);
+            continue;
         }
+        QAction* action = window_.Command(*entry);
+        // The menu's own pictures (Explore's follows the view).
+        const int icon = TItemCommands::ViewMenuIcon(*entry, target);
+        action->setIcon(icon == iiNone ? QIcon() : QIcon(TQtTheme::Icon(icon)));
+        menu.addAction(action);
     }
 }
 
-void TViewCommands::UpdateRowFileCommands() {
+bool TViewCommands::RowFileMissing() {
     try {
         const TItemDescriptor* item = TItemCatalogue::Current().FindById(window_.ShownPage());
-        const bool shown = item != nullptr && item->look == TViewLook::RowFileChecked;
-        bool hasRows = false;
-        bool exists = false;
-        if (shown) {
-            const TCommandTarget target = Target();
-            hasRows = target.table != nullptr && !target.table->IsEmpty();
-            const std::string file = hasRows ? TItemCommands::OpenPath(target) : std::string();
-            exists = !file.empty() && Services().Files().FileExists(file);
+        if (item == nullptr || item->look != TViewLook::RowFileChecked) {
+            return false;
         }
-        for (const auto& state : TItemCommands::RowFileCommandStates(shown, hasRows, exists)) {
-            if (QAction* action = window_.Command(QString::fromStdString(state.name))) {
-                action->setEnabled(state.enabled);
-            }
+        const TCommandTarget target = Target();
+        if (target.table == nullptr || target.table->IsEmpty()) {
+            return false;
         }
+        const std::string file = TItemCommands::OpenPath(target);
+        return file.empty() || !Services().Files().FileExists(file);
     } catch (...) {
         TExceptionHandler::HandleCurrent();
+        return false;
     }
 }
 

@@ -6,12 +6,11 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
-class QKeySequence;
 class QMenu;
-class QString;
 class QWidget;
 
 namespace driftscope {
@@ -27,9 +26,8 @@ public:
     virtual std::int32_t ShownPage() const = 0;
     virtual TDataGrid* CurrentGridOf(std::int32_t id) const = 0;
     virtual TItemView* ViewOf(std::int32_t id) const = 0;
-    virtual QAction* Command(const QString& name) const = 0;
-    virtual QAction* NewCommand(const QString& name, const QString& caption,
-                                const QKeySequence& shortcut) = 0;
+    virtual QAction* Command(TCommand command) const = 0;
+    virtual void Connect(TCommand command, std::function<void()> handler) = 0;
     virtual QWidget* HostWindow() = 0;
 };
 
@@ -49,9 +47,8 @@ public:
     // Fills the menu for a current or report result grid (rebuilt each time it opens).
     void BuildViewMenu(QMenu& menu, TDataGrid* grid);
     void ShowViewMenu(TDataGrid* grid, const QPoint& at);
-    // Open, Properties, Explore and Command Prompt after the shown page or the Most Recently
-    // Used row changed: on that page enabled exactly when the row's file exists.
-    void UpdateRowFileCommands();
+    // On the Most Recently Used page: the selected row's file does not exist.
+    bool RowFileMissing();
     // The row details window of the grid's current row; none for an empty grid. Shown
     // modally unless `show` is false (tests and pictures take the window).
     class TfrmItem* ShowItem(TDataGrid* grid, bool show = true);

@@ -68,10 +68,9 @@ TfrmExportWizard::TfrmExportWizard(TMainModel& model, std::int32_t id, QWidget* 
     auto* typeLayout = new QVBoxLayout(typePage);
     formats_ = new QListWidget(typePage);
     formats_->setObjectName("lstFormats");
-    std::vector<std::string> formats;
-    TReportRuns::FillFileFormats(formats);
-    for (const std::string& format : formats) {
-        formats_->addItem(Text(format));
+    for (const TReportFormat* format : TReportFormats::Offered()) {
+        auto* entry = new QListWidgetItem(QString::fromUtf8(format->listText), formats_);
+        entry->setData(Qt::UserRole, QString::fromUtf8(format->name));
     }
     formats_->setCurrentRow(0);
     typeLayout->addWidget(formats_);
@@ -139,6 +138,12 @@ QString TfrmExportWizard::Header() const {
     return header_->text();
 }
 
+std::string TfrmExportWizard::Format() const {
+    const QListWidgetItem* entry = formats_->currentItem();
+    return entry != nullptr ? entry->data(Qt::UserRole).toString().toStdString()
+                            : std::string(TReportFormats::kText);
+}
+
 QString TfrmExportWizard::SubHeader() const {
     return subHeader_->text();
 }
@@ -148,8 +153,7 @@ void TfrmExportWizard::ShowPage(TPage page) {
     subHeader_->setText(kSubHeaders[page]);
     if (page == pgDestination) {
         // The save dialog's filter and extension follow the format; the name starts anew.
-        fileName_->setText(
-            Text(TReportRuns::ExportWizardFileName(model_, id_, formats_->currentRow())));
+        fileName_->setText(Text(TReportRuns::ExportWizardFileName(model_, id_, Format())));
         browsed_ = false;
     }
     UpdateButtons();
@@ -179,13 +183,12 @@ void TfrmExportWizard::Previous() {
 }
 
 void TfrmExportWizard::Browse() {
-    const int format = formats_->currentRow();
+    const TReportFormat& format = TReportFormats::Named(Format());
     const std::filesystem::path current = TFilePaths::ToPath(fileName_->text().toStdString());
-    const std::string filter = TReportRuns::FileFilter(format);
     QFileDialog dialog(this, "Save As", Text(TFilePaths::ToText(current.parent_path())),
-                       Text(filter.substr(0, filter.find('|'))));
+                       QString::fromUtf8(format.filter.substr(0, format.filter.find('|'))));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(Text(TReportRuns::FileExtension(format).substr(1)));
+    dialog.setDefaultSuffix(QString::fromUtf8(format.extension.substr(1)));
     dialog.selectFile(Text(TFilePaths::ToText(current.filename())));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         fileName_->setText(dialog.selectedFiles().front());
@@ -204,7 +207,7 @@ void TfrmExportWizard::Finish() {
     }
     TExportWizardChoices choices;
     choices.item = id_;
-    choices.format = formats_->currentRow();
+    choices.format = Format();
     choices.includeCurrent = !hasDataPage_ || current_->isChecked();
     choices.includeBaseline = !hasDataPage_ || baseline_->isChecked();
     choices.fileName = file;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,8 @@ public:
     QString Header() const;
     QString SubHeader() const;
     QListWidget* Formats() const { return formats_; }
+    // The name of the format chosen.
+    std::string Format() const;
     QCheckBox* Current() const { return current_; }
     QCheckBox* Baseline() const { return baseline_; }
     QLineEdit* FileName() const { return fileName_; }

@@ -16,28 +16,27 @@ namespace driftscope {
 namespace {
 
 // "Text Files (*.txt)|*.TXT" as the save dialog's filter: the part before the bar.
-QString DialogFilter(int format) {
-    const std::string filter = TReportRuns::FileFilter(format);
-    return QString::fromStdString(filter.substr(0, filter.find('|')));
+QString DialogFilter(const TReportFormat& format) {
+    const std::string_view filter = format.filter;
+    return QString::fromUtf8(filter.substr(0, filter.find('|')));
 }
 
 } // namespace
 
-TframeRunOptions::TframeRunOptions(std::string (*mergedName)(int format), QWidget* parent)
+TframeRunOptions::TframeRunOptions(std::string (*mergedName)(std::string_view format),
+                                   QWidget* parent)
     : TframeBaseWizard(parent) {
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 4, 0, 0);
     formats_ = new QComboBox(this);
     formats_->setObjectName("cbxFormat");
-    std::vector<std::string> formats;
-    TReportRuns::FillFileFormats(formats);
-    for (const std::string& format : formats) {
-        formats_->addItem(QString::fromStdString(format));
+    for (const TReportFormat* format : TReportFormats::Offered()) {
+        formats_->addItem(QString::fromUtf8(format->listText), QString::fromUtf8(format->name));
     }
     formats_->setCurrentIndex(0);
     merge_ = new QCheckBox("Merge report to single file", this);
     merge_->setObjectName("chkMerge");
-    mergeFile_ = new QLineEdit(QString::fromStdString(mergedName(rfText)), this);
+    mergeFile_ = new QLineEdit(QString::fromStdString(mergedName(TReportFormats::kText)), this);
     mergeFile_->setObjectName("edtMergeFile");
     mergeFile_->setReadOnly(true);
     browse_ = new QPushButton("Browse...", this);
@@ -51,8 +50,8 @@ TframeRunOptions::TframeRunOptions(std::string (*mergedName)(int format), QWidge
     connect(browse_, &QPushButton::clicked, this, [this] { BrowseMergeFile(); });
 }
 
-int TframeRunOptions::Format() const {
-    return formats_->currentIndex();
+std::string TframeRunOptions::Format() const {
+    return formats_->currentData().toString().toStdString();
 }
 
 bool TframeRunOptions::Merging() const {
@@ -83,9 +82,9 @@ void TframeRunOptions::BrowseMergeFile() {
     const std::filesystem::path current = TFilePaths::ToPath(mergeFile_->text().toStdString());
     QFileDialog dialog(this, "Save As",
                        QString::fromStdString(TFilePaths::ToText(current.parent_path())),
-                       DialogFilter(Format()));
+                       DialogFilter(TReportFormats::Named(Format())));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QString::fromStdString(TReportRuns::FileExtension(Format()).substr(1)));
+    dialog.setDefaultSuffix(QString::fromUtf8(TReportFormats::Named(Format()).extension.substr(1)));
     dialog.selectFile(QString::fromStdString(TFilePaths::ToText(current.filename())));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         SetBrowsedMergeFile(dialog.selectedFiles().front());

@@ -31,11 +31,12 @@ public:
 
 protected:
     // `mergedName` gives the default merge file of a format.
-    TframeRunOptions(std::string (*mergedName)(int format), QWidget* parent);
+    TframeRunOptions(std::string (*mergedName)(std::string_view format), QWidget* parent);
     // Whether the merge file will be written (the comparison page also needs "Generate").
     virtual bool Merging() const;
     virtual void UpdateStates();
-    int Format() const;
+    // The name of the format chosen.
+    std::string Format() const;
     QGridLayout* Grid() const { return grid_; }
 
 private:

@@ -15,8 +15,6 @@
 #include "ui/wizards/option_pages.h"
 #include "ui/wizards/selection_wizard.h"
 
-#include <QAction>
-
 namespace driftscope {
 namespace {
 
@@ -48,26 +46,22 @@ void Guarded(F&& work) {
     }
 }
 
-void Connect(TfrmMain& window, const char* name, void (*command)(TfrmMain&)) {
-    if (QAction* action = window.Command(name)) {
-        action->setEnabled(true);
-        QObject::connect(action, &QAction::triggered, &window,
-                         [&window, command] { Guarded([&] { command(window); }); });
-    }
+void Connect(TfrmMain& window, TCommand command, void (*run)(TfrmMain&)) {
+    window.Connect(command, [&window, run] { run(window); });
 }
 
 } // namespace
 
 void TWizardCommands::Attach(TfrmMain& window) {
-    Connect(window, "actBaselineWizard", [](TfrmMain& w) {
+    Connect(window, TCommand::BaselineWizard, [](TfrmMain& w) {
         w.Model().Catalogue().SetAllSelected(false);
         BaselineWizard(w);
     });
-    Connect(window, "actRefreshWizard", &RefreshWizard);
-    Connect(window, "actRefreshAll", &RefreshAll);
-    Connect(window, "actComparisonWizard", &ComparisonWizard);
-    Connect(window, "actExportWizard", &ExportWizard);
-    Connect(window, "actExport", &ExportShownItem);
+    Connect(window, TCommand::RefreshWizard, &RefreshWizard);
+    Connect(window, TCommand::RefreshAll, &RefreshAll);
+    Connect(window, TCommand::ComparisonWizard, &ComparisonWizard);
+    Connect(window, TCommand::ExportWizard, &ExportWizard);
+    Connect(window, TCommand::Export, &ExportShownItem);
 }
 
 void TWizardCommands::BaselineWizard(TfrmMain& window) {
