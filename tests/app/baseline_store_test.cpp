@@ -185,8 +185,12 @@ TEST_F(BaselineStoreTest, DeletingAllBaselinesAsksOnceKeepsThemOnEnterAndUsesThe
     EXPECT_TRUE(model->DeleteAllBaselines(nullptr));
     EXPECT_EQ(ui.shown.size(), 2u);
     EXPECT_NE(ui.shown[1].text.find("Processes\r\n   "), std::string::npos);
-    EXPECT_NE(ui.shown[1].text.find("moved to the trash (" + (dir_ / "share" / "Trash").string() +
-                                    "), from where they can be restored"),
+#ifdef _WIN32
+    const std::string place = "the Recycle Bin";
+#else
+    const std::string place = "the trash (" + (dir_ / "share" / "Trash").string() + ")";
+#endif
+    EXPECT_NE(ui.shown[1].text.find("moved to " + place + ", from where they can be restored"),
               std::string::npos);
     EXPECT_EQ(model->BaselineCount(idProcesses), 0);
     EXPECT_EQ(model->BaselineCount(idRun), 0);
