@@ -42,8 +42,9 @@ bool TCommandRules::EmailBaseline(const TCommandContext& c) {
 }
 
 bool TCommandRules::CompareBaseline(const TCommandContext& c) {
-    const TItem* item = c.Item();
-    return item != nullptr && item->baselineLoaded && item->currentLoaded;
+    // Without a loaded baseline the command loads the latest or offers to create one, and it
+    // collects what it compares: it needs neither to be loaded first.
+    return HasBaselines(c.Item());
 }
 
 bool TCommandRules::DeleteBaselines(const TCommandContext& c) {

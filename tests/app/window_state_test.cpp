@@ -70,7 +70,8 @@ TEST_F(WindowStateTest, CommandsFollowWhatIsLoaded) {
     };
     const TCommandContext none = context(idEnvironmentVariables, true);
     EXPECT_FALSE(R::CreateBaseline(none));
-    EXPECT_FALSE(R::CompareBaseline(none));
+    EXPECT_TRUE(R::CompareBaseline(none)) << "it finds a baseline or offers to create one";
+    EXPECT_FALSE(R::CompareBaseline(context(idSystemInformation, true))) << "no baselines";
     EXPECT_FALSE(R::DeleteBaselines(none));
     EXPECT_TRUE(R::DeleteBaselinesVisible(none));
     EXPECT_EQ(R::DeleteBaselinesCaption(none), "Delete Environment Variables Baselines");

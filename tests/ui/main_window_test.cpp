@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(TGridLayouts::GridLayoutSet(), std::string("Processes"));
         QCOMPARE(window.CurrentGridOf(idProcesses)->model()->rowCount(), 2); // collected
         QVERIFY(window.Command(TCommand::CreateBaseline)->isEnabled());
-        QVERIFY(!window.Command(TCommand::CompareBaseline)->isEnabled());
+        QVERIFY(window.Command(TCommand::CompareBaseline)->isEnabled());
         QVERIFY(!window.Command(TCommand::DeleteBaseline)->isEnabled());
         QVERIFY(window.Command(TCommand::DeleteBaselines)->isVisible());
         QCOMPARE(window.Command(TCommand::DeleteBaselines)->text(),
@@ -283,6 +283,36 @@ private slots:
         QVERIFY(window.Pages()->tabBar()->isVisible());
         QVERIFY(!window.Command(TCommand::CloseReport)->isEnabled());
         QCOMPARE(report->Grid(0)->model()->rowCount(), 0);
+    }
+
+    void f8WithoutALoadedBaselineUsesTheLatestOrOffersToCreateOne() {
+        TWindowFixture fixture;
+        TfrmMain window(*fixture.model);
+        window.show();
+        window.SelectItemNode(idEnvironmentVariables);
+        // None at all: the user is asked, and No leaves everything as it was.
+        fixture.ui.answers.push_back(mrNo);
+        window.Command(TCommand::CompareBaseline)->trigger();
+        QVERIFY(!fixture.ui.shown.empty());
+        QCOMPARE(fixture.ui.shown.back().text,
+                 std::string("There is no baseline of Environment Variables to compare with.  "
+                             "Create one now?"));
+        QCOMPARE(fixture.model->BaselineCount(idEnvironmentVariables), 0);
+        QCOMPARE(window.Pages()->currentIndex(), int(idEnvironmentVariables));
+        // Yes creates it.
+        fixture.ui.answers.push_back(mrYes);
+        window.Command(TCommand::CompareBaseline)->trigger();
+        QCOMPARE(fixture.model->BaselineCount(idEnvironmentVariables), 1);
+
+        // A baseline that is listed but not loaded (as after a start): F8 loads the latest
+        // and compares the data collected since.
+        fixture.model->ClearBaselineView(idEnvironmentVariables);
+        fixture.facts.environment = {"A=1", "NEW=2"};
+        window.SelectItemNode(idEnvironmentVariables);
+        window.Command(TCommand::CompareBaseline)->trigger();
+        QVERIFY(fixture.catalogue->FindById(idEnvironmentVariables)->baselineLoaded);
+        QCOMPARE(window.Pages()->currentIndex(), int(idReport));
+        QVERIFY(window.ViewOf(idReport)->Grid(0)->model()->rowCount() >= 1); // NEW added
     }
 
     void titleClicksSortTheGridAndStoreItsLayout() {

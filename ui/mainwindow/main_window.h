@@ -92,6 +92,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // F8 without a chosen baseline: loads the item's latest one, or offers to create one when
+    // there is none (and answers none then).
+    const TBaselineNode* LoadLatestBaseline(std::int32_t id);
     // IMainModelObserver
     void PageAdded(std::int32_t id) override;
     void PageRemoving(std::int32_t id) override;

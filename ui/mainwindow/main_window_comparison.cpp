@@ -139,6 +139,33 @@ void TfrmMain::ShowReportLayout(bool report) {
     toolsMenu_->menuAction()->setVisible(!report);
 }
 
+const TBaselineNode* TfrmMain::LoadLatestBaseline(std::int32_t id) {
+    const TItem* item = model_.Catalogue().FindById(id);
+    const TBaselineNode* latest = model_.LatestBaselineNode(id);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (latest == nullptr) {
+        if (TMessageDialog::ShowMessageDialog(
+                "There is no baseline of " + item->name + " to compare with.  Create one now?",
+                TMsgKind::Confirmation, mbYes | mbNo, mrYes) == mrYes) {
+            CreateBaseline();
+        }
+        return nullptr;
+    }
+    const TBaselineNode chosen = *latest; // loading lists the baselines again
+    if (TItemView* view = ViewOf(id); view != nullptr && !item->baselineLoaded) {
+        view->ConfigureGrids(false);
+    }
+    bool loaded = false;
+    TfrmProgress::Run(this, true, [&](TProgress& progress) {
+        loaded = model_.LoadBaselineNode(id, chosen, &progress);
+    });
+    FillBaselineSelector();
+    UpdateStatusBaselines();
+    return loaded ? model_.LatestBaselineNode(id) : nullptr;
+}
+
 void TfrmMain::CompareBaseline() {
     const std::int32_t id = shownPage_;
     if (TItemCatalogue::Current().IsReport(id)) {
@@ -163,7 +190,10 @@ void TfrmMain::CompareBaseline() {
         }
     }
     if (baseline == nullptr) {
-        return;
+        baseline = LoadLatestBaseline(id);
+        if (baseline == nullptr) {
+            return;
+        }
     }
     const TBaselineNode chosen = *baseline;
     SaveGridLayouts(id);
