@@ -78,10 +78,8 @@ int RunInteractive(IUserInterface& ui, TMainModel& model) {
         application->Server().SetWindow(&window);
     }
     // What follows the first show runs once the window is on the screen.
-    QTimer::singleShot(0, &window, [&window] {
-        TWindowCommands::AfterShow(window);
-        TWizardCommands::OfferBaselineWizard(window, TDateTimeUtilities::Now());
-    });
+    QTimer::singleShot(
+        0, &window, [&window] { TWindowCommands::AfterShow(window, TDateTimeUtilities::Now()); });
     return QApplication::exec();
 }
 

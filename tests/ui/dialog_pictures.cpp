@@ -151,7 +151,10 @@ int main(int argc, char** argv) {
     TfrmApplicationLog viewer(log);
     Save(viewer, folder, "log");
 
+    // The first start's one page: the welcome with the baseline wizard's offer on it.
     TfrmWelcome welcome;
+    welcome.OfferBaselineWizard("The items listed below do not have a baseline created within "
+                                "the last 30 days.");
     Save(welcome, folder, "welcome");
 
     // The registry editor: a multiple string in its editor and the two delete questions.

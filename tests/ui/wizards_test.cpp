@@ -2,7 +2,9 @@
 #include "app/custom_items.h"
 #include "dialog_fixture.h"
 #include "gui_tests.h"
+#include "ui/application/window_commands.h"
 #include "ui/dialogs/progress_window.h"
+#include "ui/dialogs/welcome_window.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/wizards/export_wizard.h"
@@ -320,6 +322,37 @@ private slots:
         f.ui.shown.clear();
         TWizardCommands::OfferBaselineWizard(window, made + 100);
         QVERIFY(f.ui.shown.empty());
+    }
+
+    void aStartShowsOnePageWithTheOfferOnIt() {
+        TWindowFixture f;
+        f.options.checkForUpdate = false;
+        f.options.runBaselineWizard = true;
+        TfrmMain window(*f.model);
+        TWizardCommands::Attach(window);
+        // The welcome page carries the offer; choosing it opens the wizard, with no question.
+        f.options.showWelcome = true;
+        QString tip;
+        QStringList ticked;
+        WhenShown<TfrmWelcome>([&](TfrmWelcome* welcome) {
+            QVERIFY(welcome->BaselineWizardButton() != nullptr);
+            tip = welcome->BaselineWizardButton()->toolTip();
+            WhenShown<TfrmSelectionWizard>([&](TfrmSelectionWizard* wizard) {
+                ticked = Names(wizard->GeneralList(), true);
+                wizard->Cancel();
+            });
+            welcome->BaselineWizardButton()->Action()->trigger();
+        });
+        TWindowCommands::AfterShow(window, TDateTimeUtilities::Now());
+        QVERIFY(f.ui.shown.empty());
+        QVERIFY2(tip.startsWith("The items listed below do not have a baseline"), qPrintable(tip));
+        QVERIFY(ticked.contains("Processes"));
+
+        // Without the welcome page the offer is the one question.
+        f.options.showWelcome = false;
+        f.ui.answers = {mrNo};
+        TWindowCommands::AfterShow(window, TDateTimeUtilities::Now());
+        QCOMPARE(f.ui.shown.size(), std::size_t(1));
     }
 
     void anExistingMergeFileAnsweredNoKeepsTheWizardOpen() {

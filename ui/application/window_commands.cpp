@@ -8,6 +8,7 @@
 #include "ui/dialogs/progress_window.h"
 #include "ui/dialogs/welcome_window.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/wizards/wizard_commands.h"
 #include "update/update_check.h"
 
 namespace driftscope {
@@ -17,7 +18,7 @@ void TWindowCommands::Attach(TfrmMain& window) {
     window.Connect(TCommand::CheckForUpdate, [&window] { CheckForUpdate(window, false); });
 }
 
-void TWindowCommands::AfterShow(TfrmMain& window) {
+void TWindowCommands::AfterShow(TfrmMain& window, TDateTime now) {
     try {
         const TApplicationOptions* options = Services().options;
         if (options == nullptr) {
@@ -25,7 +26,16 @@ void TWindowCommands::AfterShow(TfrmMain& window) {
         }
         if (options->showWelcome) {
             TfrmWelcome welcome(&window);
+            if (const std::string offer = TWizardCommands::BaselineWizardOffer(window, now);
+                !offer.empty()) {
+                welcome.OfferBaselineWizard(offer);
+            }
             welcome.exec();
+            if (welcome.BaselineWizardChosen()) {
+                TWizardCommands::BaselineWizard(window);
+            }
+        } else {
+            TWizardCommands::OfferBaselineWizard(window, now);
         }
         if (options->checkForUpdate) {
             CheckForUpdate(window, true);

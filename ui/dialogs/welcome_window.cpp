@@ -45,6 +45,7 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(browser_, 1);
     QFrame* bar = TDialogParts::CommandBar(this);
+    bar_ = bar;
     show_ = new QCheckBox("Show on startup", bar);
     show_->setObjectName("chkShowOnStartup");
     const TApplicationOptions* options = Services().options;
@@ -60,6 +61,17 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bar);
     TQtTheme::ApplyTheme(this);
     TDialogParts::HeaderFont(caption);
+}
+
+void TfrmWelcome::OfferBaselineWizard(const std::string& offer) {
+    if (wizard_ != nullptr) {
+        return;
+    }
+    wizard_ = TDialogParts::Button(bar_, "Baseline Wizard...", true, [this] {
+        wizardChosen_ = true;
+        accept();
+    });
+    wizard_->setToolTip(QString::fromStdString(offer).replace("\r\n", "\n"));
 }
 
 } // namespace driftscope

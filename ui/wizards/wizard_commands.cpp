@@ -154,7 +154,8 @@ void TWizardCommands::ExportShownItem(TfrmMain& window) {
     TfrmExportWizard::ShowExportWizard(window.Model(), window.ShownPage(), &window);
 }
 
-void TWizardCommands::OfferBaselineWizard(TfrmMain& window, TDateTime now) {
+std::string TWizardCommands::BaselineWizardOffer(TfrmMain& window, TDateTime now) {
+    std::string offer;
     Guarded([&] {
         const TApplicationOptions* options = Services().options;
         if (options == nullptr || !options->runBaselineWizard) {
@@ -163,12 +164,19 @@ void TWizardCommands::OfferBaselineWizard(TfrmMain& window, TDateTime now) {
         const int days = options->baselineWizardDays;
         const std::vector<std::string> names =
             TWizardRuns::MarkItemsForOffer(window.Model(), now, days);
-        if (!names.empty() && TMessageDialog::ShowMessageDialog(TWizardRuns::OfferText(days, names),
-                                                                TMsgKind::Confirmation,
-                                                                mbYes | mbNo, mrYes) == mrYes) {
-            BaselineWizard(window);
+        if (!names.empty()) {
+            offer = TWizardRuns::OfferText(days, names);
         }
     });
+    return offer;
+}
+
+void TWizardCommands::OfferBaselineWizard(TfrmMain& window, TDateTime now) {
+    const std::string offer = BaselineWizardOffer(window, now);
+    if (!offer.empty() && TMessageDialog::ShowMessageDialog(offer, TMsgKind::Confirmation,
+                                                            mbYes | mbNo, mrYes) == mrYes) {
+        BaselineWizard(window);
+    }
 }
 
 } // namespace driftscope

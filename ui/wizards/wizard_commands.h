@@ -2,6 +2,8 @@
 
 #include "values/date_time.h"
 
+#include <string>
+
 namespace driftscope {
 
 class TfrmMain;
@@ -25,6 +27,8 @@ public:
     // When "runBaselineWizard" is on: offers the baseline wizard for the items without a
     // baseline younger than "baselineWizardDays" at `now`, with those items ticked.
     static void OfferBaselineWizard(TfrmMain& window, TDateTime now);
+    // The offer's text, with its items marked for the wizard; empty when nothing is offered.
+    static std::string BaselineWizardOffer(TfrmMain& window, TDateTime now);
 };
 
 } // namespace driftscope
