@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/custom_items.h"
 #include "../support/model_fixture.h"
+#include "app/custom_items.h"
 
 #include <filesystem>
 #include <string>

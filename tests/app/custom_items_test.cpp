@@ -1,8 +1,8 @@
 #include "../support/item_ids.h"
-#include "custom_items_fixture.h"
 #include "app/custom_items.h"
 #include "app/report_runs.h"
 #include "base/configuration.h"
+#include "custom_items_fixture.h"
 
 #include <gtest/gtest.h>
 
