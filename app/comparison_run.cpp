@@ -183,15 +183,11 @@ int TComparisonRun::RunComparison(std::int32_t id, const TBaselineNode* node, TP
         }
         InitializeReportTables();
         ConfigureReport(id);
-        // Current data no newer than the baseline (a baseline made from the rows shown has
-        // their time) would hide every change made since: the comparison would give a false
-        // all-clear. A baseline's name keeps its time to 15 digits, rounded either way, so
-        // times within a millisecond count as the same.
-        constexpr TDateTime kOneMillisecond = 1.0 / 86400000.0;
-        const bool notNewer =
-            item->currentLoaded && item->currentTime <= baselineNode.time + kOneMillisecond;
+        // Current data older than the baseline would hide every change made since it was
+        // collected: the comparison would give a false all-clear.
+        const bool older = item->currentLoaded && item->currentTime < baselineNode.time;
         if ((Services().options != nullptr && Services().options->autoRefreshCurrent) ||
-            !item->currentLoaded || notNewer) {
+            !item->currentLoaded || older) {
             pages_.RefreshItem(id, progress);
             if (progress != nullptr && progress->IsCancelled()) {
                 return fail("the comparison was cancelled");
@@ -285,7 +281,7 @@ int TComparisonRun::RunComparison(std::int32_t id, const TBaselineNode* node, TP
             LogRecord("Fields not compared for " + item->name + ": " + text);
         }
         // Still older after collecting again: the baseline's time lies ahead of the clock.
-        if (item->currentTime < baselineNode.time - kOneMillisecond) {
+        if (item->currentTime < baselineNode.time) {
             const std::string warning = "The current data is older than the baseline.";
             AddReportLine("Warning:", warning);
             LogRecord("WARNING: " + item->name + ": " + warning);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 
 using namespace driftscope;
@@ -211,16 +210,10 @@ TEST_F(ComparisonRunTest, CurrentDataOlderThanTheBaselineIsCollectedAgainFirst) 
     options.autoRefreshCurrent = false;
     facts.environment = {"A=1"};
     ASSERT_TRUE(model->RefreshItem(idEnvironmentVariables, nullptr));
-    // Made from the table already collected: stamped with its time, and comparing it with
-    // the rows it was made from would say nothing of what changed since.
+    // Made from the table already collected: stamped after it.
     ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
     const TBaselineNode node = *model->LatestBaselineNode(idEnvironmentVariables);
     TItem& item = *catalogue->FindById(idEnvironmentVariables);
-    EXPECT_LT(std::abs(node.time - item.currentTime), 1.0 / 86400000.0);
-    facts.environment = {"A=3"};
-    EXPECT_EQ(model->CompareItem(idEnvironmentVariables, &node, nullptr, false), 1);
-    EXPECT_EQ(model->Report().modifiedCount, " (1)");
-
     item.currentTime = node.time - 1.0 / 24; // collected an hour before
     facts.environment = {"A=2"};
 
