@@ -143,10 +143,10 @@ std::string TBaselineStore::BaselineFileName(const TItem& item, TDateTime stamp)
 
 std::string TBaselineStore::NameBaseline(const TItem& item, const std::string& folder,
                                          const std::function<bool(const std::string&)>& claim) {
-    // The name carries the time its rows were collected, never a later one; a name another
-    // run took in the same millisecond is never replaced: the next millisecond is tried.
+    // The name carries the time; a name another run took in the same millisecond is never
+    // replaced: the next millisecond is tried.
     constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
-    TDateTime stamp = item.currentTime > 0 ? item.currentTime : TDateTimeUtilities::Now();
+    TDateTime stamp = TDateTimeUtilities::Now();
     for (int attempt = 0;; ++attempt, stamp += kMillisecond) {
         std::string file = BaselineFileName(item, stamp);
         if (claim(folder + file)) {

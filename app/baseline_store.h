@@ -48,8 +48,8 @@ private:
                                    std::string& file);
     // "<item name>_<stamp>.xml".
     static std::string BaselineFileName(const TItem& item, TDateTime stamp);
-    // Gives `claim` baseline paths stamped with the time the item's rows were collected (now
-    // when it has none), then a millisecond later, until it takes one; the file name it took.
+    // Gives `claim` baseline paths stamped now, then a millisecond later, until it takes one;
+    // the file name it took.
     static std::string NameBaseline(const TItem& item, const std::string& folder,
                                     const std::function<bool(const std::string&)>& claim);
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 
 using namespace driftscope;
@@ -74,17 +73,8 @@ TEST_F(BaselineStoreTest, CreatingCollectsFirstThenSavesAndLoads) {
     const auto names = Files(idEnvironmentVariables);
     EXPECT_EQ(names[0].rfind("Environment Variables_4", 0), 0u);
 
-    // Rows collected an hour ago are stamped with that hour, never with the present.
-    TItem& item = *catalogue->FindById(idEnvironmentVariables);
-    const TDateTime first = model->LatestBaselineNode(idEnvironmentVariables)->time;
-    item.currentTime -= 1.0 / 24;
     ASSERT_TRUE(model->CreateBaseline(idEnvironmentVariables, nullptr));
     ASSERT_EQ(model->BaselineCount(idEnvironmentVariables), 2);
-    const std::vector<TBaselineNode>& nodes = model->View(idEnvironmentVariables)->baselines;
-    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const TBaselineNode& node) {
-        return std::abs(node.time - item.currentTime) < 1.0 / 86400000.0;
-    }));
-    EXPECT_EQ(model->LatestBaselineNode(idEnvironmentVariables)->time, first);
     EXPECT_EQ(model->LatestBaselineNode(idEnvironmentVariables)->file.fileName,
               Files(idEnvironmentVariables)[1]);
     int selected = -1;
