@@ -15,6 +15,8 @@
 #include "values/text_utilities.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 #include <stdexcept>
 
@@ -138,7 +140,11 @@ const TBaselineNode* TBaselineStore::LatestBaselineNode(std::int32_t id) {
 }
 
 std::string TBaselineStore::BaselineFileName(const TItem& item, TDateTime stamp) {
-    return item.name + "_" + TDateTimeUtilities::FloatToText(stamp) + ".xml";
+    // The shortest digits that read back as exactly this time: a baseline's time is then the
+    // time it was stamped with, and data collected in the same millisecond is not "older".
+    std::array<char, 64> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), stamp);
+    return item.name + "_" + std::string(digits.data(), written.ptr) + ".xml";
 }
 
 std::string TBaselineStore::NameBaseline(const TItem& item, const std::string& folder,
